@@ -1,0 +1,28 @@
+#include "Countdown.h"
+
+namespace {
+
+constexpr long SecondsPerDay = 24L * 60 * 60;
+
+std::string twoDigits(long value) {
+    return {static_cast<char>('0' + value / 10), static_cast<char>('0' + value % 10)};
+}
+
+} // namespace
+
+TCountdownTexts ComputeCountdown(unsigned month, unsigned day, unsigned hour, unsigned minute,
+                                 unsigned second) {
+    const long elapsedToday = (hour * 60L + minute) * 60L + second;
+    // Counted as if the month had 31 days, so in any month the count ends on its day 31.
+    const long left = (31L - day) * SecondsPerDay + (SecondsPerDay - elapsedToday);
+
+    TCountdownTexts t;
+    t.BeforeDecember = month < 12;
+    t.DaysText = std::to_string(left / SecondsPerDay);
+    t.HoursText = twoDigits(left % SecondsPerDay / 3600);
+    t.MinutesText = twoDigits(left % 3600 / 60);
+    t.SecondsText = twoDigits(left % 60);
+    t.TitleText =
+        t.DaysText + "d:" + t.HoursText + "h:" + t.MinutesText + "m:" + t.SecondsText + "s";
+    return t;
+}
