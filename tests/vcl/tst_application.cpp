@@ -1,0 +1,229 @@
+#include "Application.h"
+#include "Dialogs.h"
+#include "Environment.h"
+#include "FormReader.h"
+#include "Timer.h"
+
+#include <QTest>
+
+#include <csignal>
+
+using namespace vcl;
+
+namespace {
+
+struct Box {
+    QString caption, text;
+};
+
+// Records the error boxes instead of showing them.
+struct BoxRecorder {
+    QList<Box> boxes;
+    BoxRecorder() {
+        ErrorBox::SetPresenter([this](QWidget *, const QString &c, const QString &t) {
+            boxes << Box{c, t};
+        });
+    }
+    ~BoxRecorder() { ErrorBox::SetPresenter({}); }
+};
+
+class TimerForm : public TForm {
+public:
+    TimerForm() : TForm("TTimerForm", {}) {}
+    void Build() {
+        TForm::Build(
+            "object F: TTimerForm\n  object Timer: TTimer\n    OnTimer = Tick\n  end\nend\n",
+            "timer.dfm");
+    }
+    TTimer *Timer = nullptr;
+    int ticks = 0;
+    void Tick(TObject *) { ++ticks; }
+
+protected:
+    void Publish(Published &p) override {
+        p.Field("Timer", Timer);
+        p.Handler("Tick", this, &TimerForm::Tick);
+    }
+};
+
+// A desktop without a timer left.
+class ExhaustedTimer : public TTimer {
+public:
+    using TTimer::TTimer;
+
+protected:
+    bool StartSystemTimer(int) override { return false; }
+};
+
+} // namespace
+
+class ApplicationTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initialTitle_data();
+    void initialTitle();
+    void errorText_data();
+    void errorText();
+    void errorBoxCarriesTheTitle();
+    void failedStartGivesExitCode1();
+    void endRequests_data();
+    void endRequests();
+    void tickDelay_data();
+    void tickDelay();
+    void timerTicks();
+};
+
+void ApplicationTest::initialTitle_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("Windows path") << R"(C:\Program Files\Tikarol\Tikarol.exe)"
+                                  << "Tikarol";
+    QTest::newRow("upper case") << "TIKAROL.EXE"
+                                << "Tikarol";
+    QTest::newRow("cut at the first dot") << "tikarol.new.exe"
+                                          << "tikarol";
+    QTest::newRow("Linux path") << "/usr/local/bin/Tikarol"
+                                << "Tikarol";
+    QTest::newRow("Cyrillic") << "/opt/ТИКАРОЛ.bin"
+                              << "Тикарол";
+    QTest::newRow("mixed separators") << R"(/mnt/c\Apps\TIKAROL.exe)"
+                                      << "Tikarol";
+    QTest::newRow("dot first") << "/home/u/.tikarol"
+                               << "";
+}
+
+void ApplicationTest::initialTitle() {
+    QFETCH(QString, path);
+    QFETCH(QString, title);
+    QCOMPARE(InitialTitle(path), title);
+}
+
+void ApplicationTest::errorText_data() {
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("a letter gets a stop") << "Division by zero"
+                                          << "Division by zero.";
+    QTest::newRow("a stop stays one") << "Done."
+                                      << "Done.";
+    QTest::newRow("a character before the stop") << "What!"
+                                                 << "What!";
+    QTest::newRow("a bracket") << "bad (x)"
+                               << "bad (x)";
+    QTest::newRow("a digit comes after the stop") << "code 5"
+                                                  << "code 5.";
+    QTest::newRow("Cyrillic") << "Ошибка"
+                              << "Ошибка.";
+    QTest::newRow("empty") << ""
+                           << "";
+}
+
+void ApplicationTest::errorText() {
+    QFETCH(QString, message);
+    QFETCH(QString, text);
+    QCOMPARE(ErrorText(std::make_exception_ptr(Exception(message))), text);
+}
+
+void ApplicationTest::errorBoxCarriesTheTitle() {
+    BoxRecorder recorder;
+    TApplication app;
+    const QString initial = app.Title();
+    QCOMPARE(initial, InitialTitle(QCoreApplication::applicationFilePath()));
+    bool after = false;
+    Dispatch([&] {
+        throw Exception("Boom");
+        after = true;
+    });
+    app.SetTitle("26d:09h:52m:51s");
+    Dispatch([] { throw std::runtime_error("Out of range"); });
+    QVERIFY(!after);
+    QCOMPARE(recorder.boxes.size(), 2);
+    QCOMPARE(recorder.boxes[0].caption, initial);
+    QCOMPARE(recorder.boxes[0].text, QString("Boom."));
+    QCOMPARE(recorder.boxes[1].caption, QString("26d:09h:52m:51s"));
+    QCOMPARE(recorder.boxes[1].text, QString("Out of range."));
+}
+
+void ApplicationTest::failedStartGivesExitCode1() {
+    BoxRecorder recorder;
+    ClassRegistry::Register("TTimer", [](QWidget *, TForm &f) { return new ExhaustedTimer(&f); });
+    TApplication app;
+    TimerForm *form = nullptr;
+    bool ran = false;
+    const int code = app.Execute([&] {
+        app.CreateForm(form);
+        ran = true;
+    });
+    ClassRegistry::Register("TTimer", [](QWidget *, TForm &f) { return new TTimer(&f); });
+    QCOMPARE(code, 1);
+    QVERIFY(!ran);
+    QVERIFY(!form);
+    QVERIFY(!app.MainForm());
+    QCOMPARE(recorder.boxes.size(), 1);
+    QCOMPARE(recorder.boxes[0].caption, QString("Application Error"));
+    QCOMPARE(recorder.boxes[0].text, QString("Not enough timers available"));
+}
+
+// Every way the desktop asks the program to end ends the loop with exit code 0.
+void ApplicationTest::endRequests_data() {
+    QTest::addColumn<int>("request");
+    QTest::newRow("close request") << 0;
+    QTest::newRow("SIGTERM") << SIGTERM;
+    QTest::newRow("SIGINT") << SIGINT;
+    QTest::newRow("SIGHUP") << SIGHUP;
+}
+
+void ApplicationTest::endRequests() {
+    QFETCH(int, request);
+    TApplication app;
+    TimerForm *form = nullptr;
+    int ticksAtEnd = -1;
+    QTimer::singleShot(0, [&] {
+        if (request == 0)
+            form->close();
+        else
+            std::raise(request);
+    });
+    const int code = app.Execute([&] {
+        app.CreateForm(form);
+        app.Run();
+        ticksAtEnd = form->ticks;
+    });
+    QCOMPARE(code, 0);
+    QCOMPARE(ticksAtEnd, 0);
+    QVERIFY(app.Terminated());
+    QVERIFY(!app.MainForm()); // destroyed when the loop has ended
+}
+
+void ApplicationTest::tickDelay_data() {
+    QTest::addColumn<int>("phase");
+    QTest::addColumn<bool>("first");
+    QTest::addColumn<int>("delay");
+    QTest::newRow("on the second") << 0 << false << 1004;
+    QTest::newRow("just after a tick") << 5 << false << 999;
+    QTest::newRow("late") << 300 << false << 704;
+    QTest::newRow("near the next second") << 990 << false << 14;
+    QTest::newRow("first, early in the second") << 300 << true << 704;
+    QTest::newRow("first, late in the second") << 700 << true << 1304;
+}
+
+void ApplicationTest::tickDelay() {
+    QFETCH(int, phase);
+    QFETCH(bool, first);
+    QFETCH(int, delay);
+    using namespace std::chrono;
+    const system_clock::time_point now{sys_days{year{2026} / 12 / 5} + 14h + 7min + 9s +
+                                       milliseconds(phase)};
+    QCOMPARE(TickDelay(now, 1000, first), delay);
+}
+
+void ApplicationTest::timerTicks() {
+    TApplication app;
+    TimerForm form;
+    form.Build();
+    QVERIFY(form.Timer->Running());
+    QTRY_COMPARE_WITH_TIMEOUT(form.ticks, 2, 3500);
+}
+
+QTEST_MAIN(ApplicationTest)
+#include "tst_application.moc"

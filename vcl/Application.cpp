@@ -1,0 +1,170 @@
+#include "Application.h"
+
+#include "Dialogs.h"
+#include "Environment.h"
+
+#include <QApplication>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace vcl {
+
+TApplication *Application = nullptr;
+
+namespace {
+
+int signalPipe[2] = {-1, -1};
+
+void onSignal(int) {
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(signalPipe[1], &byte, 1);
+}
+
+constexpr int EndSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+} // namespace
+
+QString InitialTitle(const QString &executablePath) {
+    const qsizetype slash =
+        std::max(executablePath.lastIndexOf('/'), executablePath.lastIndexOf('\\'));
+    QString name = executablePath.mid(slash + 1);
+    const qsizetype dot = name.indexOf('.');
+    if (dot >= 0) name.truncate(dot);
+    return name.left(1) + name.mid(1).toLower();
+}
+
+QString ErrorMessage(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("Unknown error");
+    }
+}
+
+QString ErrorText(std::exception_ptr error) {
+    QString text = ErrorMessage(error);
+    if (!text.isEmpty() && text.back() > QChar('.')) text += '.';
+    return text;
+}
+
+TApplication::TApplication()
+    : m_title(InitialTitle(QCoreApplication::applicationFilePath())),
+      m_icon(QStringLiteral(":/MAINICON.xpm")) {
+    Application = this;
+    QGuiApplication::setWindowIcon(m_icon);
+    // Only a termination request ends the loop, never the last window going away.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    installSignalHandlers();
+}
+
+TApplication::~TApplication() {
+    m_forms.clear();
+    if (m_signals) {
+        for (int s : EndSignals)
+            std::signal(s, SIG_DFL);
+        delete m_signals;
+        ::close(signalPipe[0]);
+        ::close(signalPipe[1]);
+        signalPipe[0] = signalPipe[1] = -1;
+    }
+    if (Application == this) Application = nullptr;
+}
+
+void TApplication::installSignalHandlers() {
+    // Logoff, shutdown and Ctrl+C end the program like a close request; the handler only wakes
+    // the loop, which does the rest.
+    if (signalPipe[0] >= 0 || ::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    m_signals = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, this);
+    connect(m_signals, &QSocketNotifier::activated, this, [this] {
+        char buffer[16];
+        while (::read(signalPipe[0], buffer, sizeof buffer) > 0) {
+        }
+        Terminate();
+    });
+    struct sigaction action = {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int s : EndSignals)
+        sigaction(s, &action, nullptr);
+}
+
+int TApplication::Execute(const std::function<void()> &program) {
+    try {
+        program();
+    } catch (...) {
+        m_forms.clear();
+        ErrorBox::Show(nullptr, QStringLiteral("Application Error"),
+                       ErrorMessage(std::current_exception()));
+        return 1;
+    }
+    return m_exitCode;
+}
+
+void TApplication::Run() {
+    TForm *form = MainForm();
+    if (!form) return;
+    switch (Environment::LaunchRequest()) {
+    case ShowCommand::MinimizedNoActive:
+        form->ShowFirst(TWindowState::wsMinimized);
+        break;
+    case ShowCommand::Maximized:
+        form->ShowFirst(TWindowState::wsMaximized);
+        break;
+    default:
+        form->ShowFirst(TWindowState::wsNormal);
+        break;
+    }
+    m_exitCode = QCoreApplication::exec();
+    m_forms.clear();
+}
+
+void TApplication::Terminate() {
+    if (m_terminating) return;
+    m_terminating = true;
+    // Posted, so that the handler that asked runs to its end first.
+    QMetaObject::invokeMethod(
+        this, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+}
+
+void TApplication::Minimize() {
+    TForm *form = MainForm();
+    if (!form || form->Minimized()) return;
+    form->setWindowState(form->windowState() | Qt::WindowMinimized);
+}
+
+void TApplication::Restore() {
+    TForm *form = MainForm();
+    if (!form || !form->Minimized()) return;
+    form->setWindowState(form->windowState() & ~Qt::WindowMinimized);
+    form->raise();
+    form->activateWindow();
+}
+
+void TApplication::SetTitle(const QString &title) {
+    if (title == m_title) return;
+    m_title = title;
+    if (TForm *form = MainForm()) form->setWindowTitle(title);
+}
+
+void TApplication::HandleException(std::exception_ptr error) {
+    TControl::CancelMouseCapture();
+    if (QWidget *grabber = QWidget::mouseGrabber()) grabber->releaseMouse();
+    ErrorBox::Show(MainForm(), m_title, ErrorText(error));
+}
+
+void Dispatch(const std::function<void()> &handler) {
+    try {
+        handler();
+    } catch (...) {
+        if (!Application) throw;
+        Application->HandleException(std::current_exception());
+    }
+}
+
+} // namespace vcl

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "Component.h"
+#include "Graphics.h"
+
+#include <QWidget>
+
+namespace vcl {
+
+// A colour of the form description: a name such as clAqua, or a number $00BBGGRR.
+QColor ToColor(const DfmValue &value);
+
+// A visible control: a widget with the bounds, visibility, font, colour, cursor and mouse events
+// that a form description gives it.
+class TControl : public QWidget, public TComponent {
+public:
+    explicit TControl(QWidget *parent);
+
+    int Left() const { return x(); }
+    int Top() const { return y(); }
+    int Width() const { return width(); }
+    int Height() const { return height(); }
+    void SetLeft(int left) { SetBounds(left, Top(), Width(), Height()); }
+    void SetTop(int top) { SetBounds(Left(), top, Width(), Height()); }
+    virtual void SetBounds(int left, int top, int width, int height);
+
+    bool Visible() const { return !isHidden(); }
+    void SetVisible(bool visible);
+
+    // The colour and font it draws with, its parent's where it takes them from there.
+    QColor Color() const;
+    TFont Font() const;
+
+    // The control that holds this one: a panel or the form.
+    TControl *ParentControl() const;
+    // The widget that holds its child controls.
+    virtual QWidget *Client() { return this; }
+    // The area within its frame, where aligned children go.
+    virtual QRect InsideRect() const { return rect(); }
+    QList<TControl *> Controls();
+
+    // Controls with a window of their own (panels, text boxes, buttons) lie above the labels,
+    // pictures and displays of the same parent.
+    virtual bool IsWindowed() const { return false; }
+
+    // Multiplies bounds and own font heights by m / d, through all children.
+    virtual void ScaleBy(int m, int d);
+
+    void SetProperty(const QString &name, const DfmValue &value, const Published &form) override;
+    void Loaded() override;
+
+    TNotifyEvent OnClick;
+    TMouseMoveEvent OnMouseMove;
+
+    // Lets go of the mouse that a left press on a control holds until its release.
+    static void CancelMouseCapture();
+
+protected:
+    // A change of the font or the colour that this control, or its parent, draws with.
+    virtual void FontChanged() {}
+
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+    bool m_parentColor = false;
+    bool m_parentFont = true;
+    int m_tabOrder = -1;
+
+private:
+    QColor m_color = Qt::black;
+    TFont m_font;
+    friend class MouseCapture;
+    void handleMove(QMouseEvent *event, QPoint pos);
+    void handleRelease(QMouseEvent *event, QPoint pos);
+};
+
+} // namespace vcl

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QSize>
+
+#include <chrono>
+#include <functional>
+
+namespace vcl {
+
+// How the launcher asked the program to show its window (Windows' show commands).
+enum class ShowCommand {
+    None = 0,
+    Normal = 1,
+    Minimized = 2,
+    Maximized = 3,
+    MinimizedNoActive = 7
+};
+
+// The inputs the program takes from its surroundings. Each is read here and nowhere else, so a
+// test can put its own source in place for the duration of a scope.
+class Environment {
+public:
+    using Clock = std::function<std::chrono::system_clock::time_point()>;
+    using ScreenSize = std::function<QSize()>;
+    using Launcher = std::function<ShowCommand()>;
+
+    // The wall clock.
+    static std::chrono::system_clock::time_point Now();
+    // The primary screen's size in pixels.
+    static QSize PrimaryScreenSize();
+    // The primary screen's pixels per inch, as far as the program itself has to scale for it.
+    static double PixelsPerInch();
+    // The launcher's request; no Linux launcher passes one.
+    static ShowCommand LaunchRequest();
+
+    static void SetClock(Clock clock);
+    static void SetScreenSize(ScreenSize size);
+    static void SetLaunchRequest(Launcher launcher);
+};
+
+// A wall-clock reading broken down in the local time zone.
+struct LocalTime {
+    unsigned month = 1;  // 1..12
+    unsigned day = 1;    // 1..31
+    unsigned hour = 0;   // 0..23
+    unsigned minute = 0; // 0..59
+    unsigned second = 0; // 0..59
+    unsigned millisecond = 0;
+};
+
+LocalTime ToLocalTime(std::chrono::system_clock::time_point t);
+
+// One reading of the local wall clock.
+inline LocalTime LocalNow() {
+    return ToLocalTime(Environment::Now());
+}
+
+} // namespace vcl

@@ -1,0 +1,218 @@
+#include "Forms.h"
+
+#include "Application.h"
+#include "Environment.h"
+#include "FormReader.h"
+
+#include <QCloseEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace vcl {
+
+namespace {
+TScreen theScreen;
+}
+
+TScreen *Screen = &theScreen;
+
+int TScreen::Width() const {
+    return Environment::PrimaryScreenSize().width();
+}
+int TScreen::Height() const {
+    return Environment::PrimaryScreenSize().height();
+}
+
+TForm::TForm(const QString &className, const QString &resource)
+    : TControl(nullptr), m_className(className), m_resource(resource),
+      m_scroller(new QScrollArea(this)), m_client(new QWidget) {
+    m_parentFont = false;
+    m_scroller->setFrameShape(QFrame::NoFrame);
+    m_scroller->setFocusPolicy(Qt::NoFocus);
+    m_scroller->setWidgetResizable(true);
+    m_scroller->setWidget(m_client);
+    m_scroller->viewport()->setMouseTracking(true);
+    m_client->setMouseTracking(true);
+    m_client->installEventFilter(this);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_scroller);
+}
+
+TForm::~TForm() = default;
+
+void TForm::Build() {
+    QFile file(m_resource);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        throw EReadError(QStringLiteral("%1: cannot be read").arg(m_resource));
+    Build(QString::fromUtf8(file.readAll()), QFileInfo(m_resource).fileName());
+}
+
+void TForm::Build(const QString &text, const QString &source) {
+    Publish(m_published);
+    ReadForm(*this, text, source);
+}
+
+int TForm::ClientWidth() const {
+    return width();
+}
+int TForm::ClientHeight() const {
+    return height();
+}
+
+void TForm::SetProperty(const QString &name, const DfmValue &value, const Published &form) {
+    if (name == QLatin1String("ClientWidth")) {
+        resize(value.ToInt(), height());
+    } else if (name == QLatin1String("ClientHeight")) {
+        resize(width(), value.ToInt());
+    } else if (name == QLatin1String("BorderStyle")) {
+        m_borderless = value.ToEnum<bool>({{"bsNone", true}, {"bsSizeable", false}});
+    } else if (name == QLatin1String("FormStyle")) {
+        m_stayOnTop = value.ToEnum<bool>({{"fsStayOnTop", true}, {"fsNormal", false}});
+    } else if (name == QLatin1String("PixelsPerInch")) {
+        if (value.ToInt() != 96)
+            throw EReadError(QStringLiteral("the layout is made at 96 pixels per inch"));
+    } else if (name == QLatin1String("TextHeight")) {
+        m_textHeight = value.ToInt();
+    } else if (name == QLatin1String("OldCreateOrder")) {
+        value.ToBool();
+    } else if (name == QLatin1String("OnShow")) {
+        OnShow = form.NotifyEvent(value.ToIdentifier());
+    } else if (name == QLatin1String("Visible") || name == QLatin1String("OnClick") ||
+               name == QLatin1String("OnMouseMove")) {
+        TComponent::SetProperty(name, value, form);
+    } else {
+        TControl::SetProperty(name, value, form);
+    }
+}
+
+void TForm::Loaded() {
+    Qt::WindowFlags flags = Qt::Window;
+    if (m_borderless) flags |= Qt::FramelessWindowHint;
+    if (m_stayOnTop) flags |= Qt::WindowStaysOnTopHint;
+    setWindowFlags(flags);
+    QPalette palette = m_client->palette();
+    palette.setColor(QPalette::Window, Color());
+    m_client->setPalette(palette);
+    m_client->setAutoFillBackground(true);
+    m_scroller->viewport()->setPalette(palette);
+    setWindowTitle(Application ? Application->Title() : QString());
+
+    // The layout is made for the window font's "0" being as high as at 96 pixels per inch; on a
+    // screen whose text is larger or smaller, everything grows or shrinks with it.
+    QFont font = ToQFont(Font());
+    const int designHeight = QFontMetrics(font).height();
+    font.setPixelSize(std::max(
+        1, int(std::lround(std::abs(Font().Height) * Environment::PixelsPerInch() / 96.0))));
+    const int screenHeight = QFontMetrics(font).height();
+    if (screenHeight != designHeight) ScaleBy(screenHeight, designHeight);
+    TControl::Loaded();
+}
+
+void TForm::ScaleBy(int m, int d) {
+    resize(MulDiv(width(), m, d), MulDiv(height(), m, d));
+    for (TControl *child : Controls())
+        child->ScaleBy(m, d);
+}
+
+void TForm::ShowFirst(TWindowState state) {
+    switch (state) {
+    case TWindowState::wsMinimized:
+        m_holdOnShow = true;
+        setAttribute(Qt::WA_ShowWithoutActivating);
+        showMinimized();
+        break;
+    case TWindowState::wsMaximized:
+        showMaximized();
+        break;
+    case TWindowState::wsNormal:
+        show();
+        break;
+    }
+}
+
+bool TForm::Minimized() const {
+    return windowState() & Qt::WindowMinimized;
+}
+
+void TForm::runOnShow() {
+    m_onShowRan = true;
+    if (OnShow) Dispatch([this] { OnShow(this); });
+}
+
+void TForm::showEvent(QShowEvent *event) {
+    // A restore from the taskbar comes as a spontaneous show: the window was only uncovered.
+    if (event->spontaneous() || m_holdOnShow) return;
+    runOnShow();
+}
+
+void TForm::changeEvent(QEvent *event) {
+    if (event->type() == QEvent::WindowStateChange && !Minimized() && !m_onShowRan) {
+        // Started minimised: the first restore is the window's first real showing.
+        m_holdOnShow = false;
+        setAttribute(Qt::WA_ShowWithoutActivating, false);
+        runOnShow();
+    }
+    TControl::changeEvent(event);
+}
+
+void TForm::closeEvent(QCloseEvent *event) {
+    // Every close request ends the program; the window stays until the loop has ended.
+    event->ignore();
+    if (Application) Application->Terminate();
+}
+
+void TForm::keyPressEvent(QKeyEvent *event) {
+    // Only an Enter that the focused control left alone reaches the form.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        for (TControl *control : m_client->findChildren<TControl *>()) {
+            auto *button = dynamic_cast<IDefaultButton *>(control);
+            if (button && button->Default() && control->isVisible() && control->isEnabled()) {
+                event->accept();
+                button->Click();
+                return;
+            }
+        }
+    }
+    TControl::keyPressEvent(event);
+}
+
+bool TForm::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_client && event->type() == QEvent::ChildAdded) {
+        static_cast<QChildEvent *>(event)->child()->installEventFilter(this);
+    } else if (watched != m_client && watched->parent() == m_client) {
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::Hide:
+            updateScrollRange();
+            break;
+        default:
+            break;
+        }
+    }
+    return TControl::eventFilter(watched, event);
+}
+
+void TForm::updateScrollRange() {
+    // Only what reaches past the right or bottom edge can be scrolled to, never what lies beyond
+    // the left or top edge.
+    int right = 0, bottom = 0;
+    for (TControl *child : Controls()) {
+        if (!child->Visible()) continue;
+        right = std::max(right, child->Left() + child->Width());
+        bottom = std::max(bottom, child->Top() + child->Height());
+    }
+    m_client->setMinimumSize(right, bottom);
+}
+
+} // namespace vcl

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "Control.h"
+
+class QScrollArea;
+
+namespace vcl {
+
+// The primary screen, as the program sees it.
+struct TScreen {
+    int Width() const;
+    int Height() const;
+};
+extern TScreen *Screen;
+
+enum class TWindowState { wsNormal, wsMinimized, wsMaximized };
+
+// A button that the form clicks on Enter while it is the default button and shown.
+class IDefaultButton {
+public:
+    virtual ~IDefaultButton() = default;
+    virtual bool Default() const = 0;
+    virtual void Click() = 0;
+};
+
+// A top-level window built from its form description. Its controls lie on a client area that
+// scrolls when a visible control reaches past the right or bottom edge.
+class TForm : public TControl {
+public:
+    // className and resource name the form description that Build reads.
+    TForm(const QString &className, const QString &resource);
+    ~TForm() override;
+
+    QString ClassName() const { return m_className; }
+    // Reads the form description: every control and the timer, scaled for the screen.
+    void Build();
+    // The same from a text, source naming it in errors.
+    void Build(const QString &text, const QString &source);
+
+    // The fields and handlers its description binds by name.
+    const Published &Fields() const { return m_published; }
+    Published &Fields() { return m_published; }
+
+    QWidget *Client() override { return m_client; }
+    int ClientWidth() const;
+    int ClientHeight() const;
+
+    void SetProperty(const QString &name, const DfmValue &value, const Published &form) override;
+    void Loaded() override;
+    void ScaleBy(int m, int d) override;
+
+    // Shows the window as the application starts: normally, maximised, or minimised without
+    // running OnShow, which then runs on the first restore.
+    void ShowFirst(TWindowState state);
+    bool Minimized() const;
+
+    TNotifyEvent OnShow;
+
+protected:
+    // Declares the fields and handlers of the concrete form class.
+    virtual void Publish(Published &published) = 0;
+
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void updateScrollRange();
+    void runOnShow();
+
+    QString m_className;
+    QString m_resource;
+    Published m_published;
+    QScrollArea *m_scroller;
+    QWidget *m_client;
+    bool m_stayOnTop = false;
+    bool m_borderless = false;
+    int m_textHeight = 0;
+    bool m_holdOnShow = false;
+    bool m_onShowRan = false;
+};
+
+} // namespace vcl

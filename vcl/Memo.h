@@ -1,0 +1,39 @@
+#pragma once
+
+#include "Control.h"
+
+class QTextEdit;
+
+namespace vcl {
+
+// A box of read-only lines of text, word-wrapped, that can be selected and copied, inside a
+// two-pixel sunken edge. It takes the Enter key itself.
+class TMemo : public TControl {
+public:
+    explicit TMemo(QWidget *parent);
+
+    bool IsWindowed() const override { return true; }
+
+    QStringList Lines() const { return m_lines; }
+    // The lines, each followed by a line break.
+    QString Text() const;
+
+    void SetProperty(const QString &name, const DfmValue &value, const Published &form) override;
+    void Loaded() override;
+
+protected:
+    void FontChanged() override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void takeNoRoomForTrailingSpaces(const QFont &font);
+
+    QTextEdit *m_edit;
+    QStringList m_lines;
+    Qt::Alignment m_alignment = Qt::AlignLeft;
+    bool m_readOnly = false;
+};
+
+} // namespace vcl
