@@ -1,0 +1,112 @@
+#include "Unit1.h"
+
+#include "Application.h"
+#include "Countdown.h"
+#include "Environment.h"
+
+TForm1 *Form1 = nullptr;
+
+TForm1::TForm1() : TForm(QStringLiteral("TForm1"), QStringLiteral(":/Unit1.dfm")) {}
+
+void TForm1::Publish(vcl::Published &p) {
+    p.Field("Timer", Timer);
+    p.Field("Panel1", Panel1);
+    p.Field("Days", Days);
+    p.Field("RzLEDDisplay1", RzLEDDisplay1);
+    p.Field("Hours", Hours);
+    p.Field("RzLEDDisplay2", RzLEDDisplay2);
+    p.Field("Minutes", Minutes);
+    p.Field("RzLEDDisplay3", RzLEDDisplay3);
+    p.Field("Seconds", Seconds);
+    p.Field("Label1", Label1);
+    p.Field("Label2", Label2);
+    p.Field("Label3", Label3);
+    p.Field("Label4", Label4);
+    p.Field("ButPan", ButPan);
+    p.Field("x1", x1);
+    p.Field("x2", x2);
+    p.Field("m2", m2);
+    p.Field("m1", m1);
+    p.Field("Label5", Label5);
+    p.Field("Panel2", Panel2);
+    p.Field("Image1", Image1);
+    p.Field("Label6", Label6);
+    p.Field("Label7", Label7);
+    p.Field("Memo1", Memo1);
+    p.Field("q2", q2);
+    p.Field("q1", q1);
+    p.Field("ok", ok);
+    p.Field("RzBackground1", RzBackground1);
+
+    p.Handler("FormShow", this, &TForm1::FormShow);
+    p.Handler("TimerTimer", this, &TForm1::TimerTimer);
+    p.Handler("x1MouseMove", this, &TForm1::x1MouseMove);
+    p.Handler("x2Click", this, &TForm1::x2Click);
+    p.Handler("ButPanMouseMove", this, &TForm1::ButPanMouseMove);
+    p.Handler("m1MouseMove", this, &TForm1::m1MouseMove);
+    p.Handler("m2Click", this, &TForm1::m2Click);
+    p.Handler("q1MouseMove", this, &TForm1::q1MouseMove);
+    p.Handler("q2Click", this, &TForm1::q2Click);
+    p.Handler("okClick", this, &TForm1::okClick);
+}
+
+void TForm1::FormShow(vcl::TObject *) {
+    SetBounds(0, 0, vcl::Screen->Width(), vcl::Screen->Height());
+    Panel1->SetLeft((Width() - Panel1->Width()) / 2);
+    Panel1->SetTop((Height() - Panel1->Height()) / 2);
+    Panel2->SetLeft((Width() - Panel2->Width()) / 2);
+    Panel2->SetTop((Height() - Panel2->Height()) / 2);
+    ButPan->SetLeft(Width() - ButPan->Width() - 10);
+}
+
+void TForm1::TimerTimer(vcl::TObject *) {
+    const vcl::LocalTime now = vcl::LocalNow();
+    const TCountdownTexts texts =
+        ComputeCountdown(now.month, now.day, now.hour, now.minute, now.second);
+    if (texts.BeforeDecember) vcl::Application->Terminate();
+    Days->SetCaption(QString::fromStdString(texts.DaysText));
+    Hours->SetCaption(QString::fromStdString(texts.HoursText));
+    Minutes->SetCaption(QString::fromStdString(texts.MinutesText));
+    Seconds->SetCaption(QString::fromStdString(texts.SecondsText));
+    vcl::Application->SetTitle(Days->Caption() + "d:" + Hours->Caption() +
+                               "h:" + Minutes->Caption() + "m:" + Seconds->Caption() + "s");
+}
+
+// The window buttons: a grey picture over a green one; hiding the grey one lights the button.
+
+void TForm1::x1MouseMove(vcl::TObject *, vcl::TShiftState, int, int) {
+    x1->SetVisible(false);
+}
+
+void TForm1::x2Click(vcl::TObject *) {
+    vcl::Application->Terminate();
+}
+
+void TForm1::ButPanMouseMove(vcl::TObject *, vcl::TShiftState, int, int) {
+    x1->SetVisible(true);
+    m1->SetVisible(true);
+    q1->SetVisible(true);
+}
+
+void TForm1::m1MouseMove(vcl::TObject *, vcl::TShiftState, int, int) {
+    m1->SetVisible(false);
+}
+
+void TForm1::m2Click(vcl::TObject *) {
+    m1->SetVisible(true);
+    vcl::Application->Minimize();
+}
+
+void TForm1::q1MouseMove(vcl::TObject *, vcl::TShiftState, int, int) {
+    q1->SetVisible(false);
+}
+
+// The about panel.
+
+void TForm1::q2Click(vcl::TObject *) {
+    Panel2->SetVisible(true);
+}
+
+void TForm1::okClick(vcl::TObject *) {
+    Panel2->SetVisible(false);
+}

@@ -1,0 +1,419 @@
+#include "Application.h"
+#include "Environment.h"
+#include "Unit1.h"
+
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+using namespace vcl;
+using namespace std::chrono;
+
+namespace {
+
+// A clock standing at the given local time (TZ=UTC under CTest).
+struct FixedClock {
+    system_clock::time_point now;
+    FixedClock(int month, int day, int hour, int minute, int second, int ms = 0) {
+        set(month, day, hour, minute, second, ms);
+    }
+    ~FixedClock() { Environment::SetClock({}); }
+    void set(int month, int day, int hour, int minute, int second, int ms = 0) {
+        now = sys_days{year{2026} / month / day} + hours(hour) + minutes(minute) + seconds(second) +
+              milliseconds(ms);
+        Environment::SetClock([this] { return now; });
+    }
+};
+
+struct ScreenOf {
+    ScreenOf(int w, int h) {
+        Environment::SetScreenSize([=] { return QSize(w, h); });
+    }
+    ~ScreenOf() { Environment::SetScreenSize({}); }
+};
+
+struct LaunchedWith {
+    LaunchedWith(ShowCommand c) {
+        Environment::SetLaunchRequest([=] { return c; });
+    }
+    ~LaunchedWith() { Environment::SetLaunchRequest({}); }
+};
+
+// The main window as start-up builds it, with an application object of its own.
+struct Program {
+    TApplication app;
+    Program() { app.CreateForm(Form1); }
+    TForm1 &form() { return *Form1; }
+    void show(TWindowState state = TWindowState::wsNormal) {
+        form().ShowFirst(state);
+        if (state != TWindowState::wsMinimized) QVERIFY(QTest::qWaitForWindowExposed(&form()));
+    }
+};
+
+QPoint leftTop(const TControl *c) {
+    return {c->Left(), c->Top()};
+}
+
+// Which displays painted, in order, and the title at each paint.
+struct PaintLog : QObject {
+    QStringList names;
+    QStringList titles;
+    explicit PaintLog(const QList<TRzLEDDisplay *> &displays) {
+        for (TRzLEDDisplay *d : displays)
+            d->installEventFilter(this);
+    }
+    bool eventFilter(QObject *watched, QEvent *e) override {
+        if (e->type() == QEvent::Paint) {
+            names << dynamic_cast<TComponent *>(watched)->Name();
+            titles << Application->Title();
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void formDescription();
+    void window();
+    void formShow_data();
+    void formShow();
+    void boardFrame();
+    void headline();
+    void tick_data();
+    void tick();
+    void onlyChangedDisplaysRedraw();
+    void minimiseAndRestore();
+    void launchRequests_data();
+    void launchRequests();
+    void icon();
+};
+
+void MainWindowTest::formDescription() {
+    Program p;
+    TForm1 &f = p.form();
+    struct Row {
+        TControl *control;
+        const char *name;
+        TControl *parent;
+        QRect bounds;
+        bool visible;
+    };
+    const QList<Row> rows = {
+        {f.Label5, "Label5", &f, {8, 16, -1, -1}, true},
+        {f.Panel1, "Panel1", &f, {-8, 264, 1009, 297}, true},
+        {f.ButPan, "ButPan", &f, {808, 8, 177, 65}, true},
+        {f.Panel2, "Panel2", &f, {240, 112, 593, 353}, false},
+        {f.Days, "Days", f.Panel1, {16, 24, 209, 217}, true},
+        {f.RzLEDDisplay1, "RzLEDDisplay1", f.Panel1, {224, 24, 49, 217}, true},
+        {f.Hours, "Hours", f.Panel1, {272, 24, 209, 217}, true},
+        {f.RzLEDDisplay2, "RzLEDDisplay2", f.Panel1, {480, 24, 49, 217}, true},
+        {f.Minutes, "Minutes", f.Panel1, {528, 24, 209, 217}, true},
+        {f.RzLEDDisplay3, "RzLEDDisplay3", f.Panel1, {736, 24, 49, 217}, true},
+        {f.Seconds, "Seconds", f.Panel1, {784, 24, 209, 217}, true},
+        {f.Label1, "Label1", f.Panel1, {24, 256, -1, -1}, true},
+        {f.Label2, "Label2", f.Panel1, {272, 256, -1, -1}, true},
+        {f.Label3, "Label3", f.Panel1, {528, 256, -1, -1}, true},
+        {f.Label4, "Label4", f.Panel1, {792, 256, -1, -1}, true},
+        {f.x2, "x2", f.ButPan, {128, 8, 33, 33}, true},
+        {f.x1, "x1", f.ButPan, {128, 8, 33, 33}, true},
+        {f.m2, "m2", f.ButPan, {72, 8, 33, 33}, true},
+        {f.m1, "m1", f.ButPan, {72, 8, 33, 33}, true},
+        {f.q2, "q2", f.ButPan, {16, 8, 33, 33}, true},
+        {f.q1, "q1", f.ButPan, {16, 8, 33, 33}, true},
+    };
+    for (const Row &r : rows) {
+        QVERIFY2(r.control, r.name);
+        QCOMPARE(r.control->Name(), QString(r.name));
+        QCOMPARE(r.control->ParentControl(), r.parent);
+        QCOMPARE(leftTop(r.control), r.bounds.topLeft());
+        if (r.bounds.width() >= 0) QCOMPARE(r.control->size(), r.bounds.size());
+        QCOMPARE(r.control->Visible(), r.visible);
+    }
+    // Stacking, bottom to top: the order of the description.
+    auto names = [](TControl *parent) {
+        QStringList n;
+        for (TControl *c : parent->Controls())
+            n << c->Name();
+        return n;
+    };
+    QCOMPARE(names(&f), QStringList({"Label5", "Panel1", "ButPan", "Panel2"}));
+    QCOMPARE(names(f.Panel1),
+             QStringList({"Days", "RzLEDDisplay1", "Hours", "RzLEDDisplay2", "Minutes",
+                          "RzLEDDisplay3", "Seconds", "Label1", "Label2", "Label3", "Label4"}));
+    QCOMPARE(names(f.ButPan), QStringList({"x2", "x1", "m2", "m1", "q2", "q1"}));
+    for (TRzLEDDisplay *d : {f.Days, f.Hours, f.Minutes, f.Seconds})
+        QCOMPARE(d->Caption(), QString("00"));
+    for (TRzLEDDisplay *d : {f.RzLEDDisplay1, f.RzLEDDisplay2, f.RzLEDDisplay3})
+        QCOMPARE(d->Caption(), QString(":"));
+    QCOMPARE(f.Label1->Caption(), QString("Дни"));
+    QCOMPARE(f.Label2->Caption(), QString("Часы"));
+    QCOMPARE(f.Label3->Caption(), QString("Минуты"));
+    QCOMPARE(f.Label4->Caption(), QString("Секунды"));
+    QVERIFY(f.Timer->Running());
+    QCOMPARE(f.Timer->Interval(), 1000);
+}
+
+void MainWindowTest::window() {
+    Program p;
+    TForm1 &f = p.form();
+    QVERIFY(f.windowFlags() & Qt::FramelessWindowHint);
+    QVERIFY(f.windowFlags() & Qt::WindowStaysOnTopHint);
+    QVERIFY(!f.isVisible()); // created hidden
+    QCOMPARE(f.size(), QSize(1020, 662));
+    QCOMPARE(f.windowTitle(), p.app.Title());
+    QCOMPARE(f.Color(), QColor(Qt::black));
+}
+
+void MainWindowTest::formShow_data() {
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<QPoint>("panel1");
+    QTest::addColumn<QPoint>("panel2");
+    QTest::addColumn<QPoint>("butPan");
+    QTest::addColumn<int>("scroll"); // how far the content scrolls to the right; 0: no scroll bar
+    QTest::newRow("1024x768") << QSize(1024, 768) << QPoint(7, 235) << QPoint(215, 207)
+                              << QPoint(837, 8) << 0;
+    QTest::newRow("1280x1024") << QSize(1280, 1024) << QPoint(135, 363) << QPoint(343, 335)
+                               << QPoint(1093, 8) << 0;
+    QTest::newRow("1920x1080") << QSize(1920, 1080) << QPoint(455, 391) << QPoint(663, 363)
+                               << QPoint(1733, 8) << 0;
+    QTest::newRow("1009x768") << QSize(1009, 768) << QPoint(0, 235) << QPoint(208, 207)
+                              << QPoint(822, 8) << 0;
+    QTest::newRow("1008x768") << QSize(1008, 768) << QPoint(0, 235) << QPoint(207, 207)
+                              << QPoint(821, 8) << 1;
+    QTest::newRow("800x600") << QSize(800, 600) << QPoint(-104, 151) << QPoint(103, 123)
+                             << QPoint(613, 8) << 105;
+}
+
+void MainWindowTest::formShow() {
+    QFETCH(QSize, screen);
+    QFETCH(QPoint, panel1);
+    QFETCH(QPoint, panel2);
+    QFETCH(QPoint, butPan);
+    QFETCH(int, scroll);
+    ScreenOf size(screen.width(), screen.height());
+    Program p;
+    p.show();
+    TForm1 &f = p.form();
+    QCOMPARE(f.geometry(), QRect(QPoint(0, 0), screen));
+    QCOMPARE(leftTop(f.Panel1), panel1);
+    QCOMPARE(leftTop(f.Panel2), panel2);
+    QCOMPARE(leftTop(f.ButPan), butPan);
+    QCOMPARE(leftTop(f.Label5), QPoint(8, 16));
+    auto *area = f.findChild<QScrollArea *>();
+    QTRY_COMPARE(area->horizontalScrollBar()->isVisible(), scroll > 0);
+    QCOMPARE(area->horizontalScrollBar()->maximum(), scroll);
+    QVERIFY(!area->verticalScrollBar()->isVisible());
+}
+
+void MainWindowTest::boardFrame() {
+    Program p;
+    const QImage board = p.form().Panel1->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRgb white = 0xFFFFFF, grey = 0x808080, black = 0;
+    const int r = board.width() - 1, b = board.height() - 1;
+    struct Pixel {
+        int x, y;
+        QRgb rgb;
+    } expected[] = {
+        {0, 0, white},       {500, 0, white},     {0, 150, white},   {r, 0, grey},
+        {0, b, grey},        {r, 150, grey},      {500, b, grey},    {1, 1, grey},
+        {500, 1, grey},      {1, 150, grey},      {r - 1, 1, white}, {1, b - 1, white},
+        {r - 1, 150, white}, {500, b - 1, white}, {2, 2, black},     {r - 2, b - 2, black},
+        {12, 150, black},
+    };
+    for (const Pixel &e : expected)
+        QVERIFY2((board.pixel(e.x, e.y) & 0xFFFFFF) == e.rgb,
+                 qPrintable(QString("%1,%2").arg(e.x).arg(e.y)));
+}
+
+void MainWindowTest::headline() {
+    Program p;
+    TLabel *h = p.form().Label5;
+    QCOMPARE(h->Caption(), QString("До Нового Года осталось..."));
+    QCOMPARE(h->Font().Height, -32);
+    QCOMPARE(h->Font().Style, unsigned(fsBold | fsItalic));
+    QCOMPARE(h->Font().Color, QColor(0, 255, 255));
+    const QImage image = h->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int aqua = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            aqua += (image.pixel(x, y) & 0xFFFFFF) == 0x00FFFF;
+    QVERIFY(aqua > 500);                                        // drawn in aqua on black
+    QCOMPARE(image.pixel(image.width() - 1, 0) & 0xFFFFFF, 0u); // on black
+}
+
+void MainWindowTest::tick_data() {
+    QTest::addColumn<QList<int>>("clock"); // month, day, hour, minute, second, millisecond
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<bool>("terminates");
+    QTest::newRow("December") << QList<int>{12, 5, 14, 7, 9, 999} << "26d:09h:52m:51s" << false;
+    QTest::newRow("one-digit days")
+        << QList<int>{12, 22, 12, 50, 55, 0} << "9d:11h:09m:05s" << false;
+    // Before December the tick asks the loop to end and still runs to its end.
+    QTest::newRow("July") << QList<int>{7, 15, 10, 20, 30, 0} << "16d:13h:39m:30s" << true;
+}
+
+void MainWindowTest::tick() {
+    QFETCH(QList<int>, clock);
+    QFETCH(QString, title);
+    QFETCH(bool, terminates);
+    FixedClock fixed(clock[0], clock[1], clock[2], clock[3], clock[4], clock[5]);
+    Program p;
+    p.show();
+    TForm1 &f = p.form();
+    const QString initial = p.app.Title();
+    PaintLog log({f.Days, f.Hours, f.Minutes, f.Seconds});
+    f.TimerTimer(f.Timer);
+    QCOMPARE(log.names, QStringList({"Days", "Hours", "Minutes", "Seconds"}));
+    QCOMPARE(log.titles, QStringList(4, initial)); // the title follows the four writes
+    const QStringList parts = title.split(QRegularExpression("[dhms]:?"), Qt::SkipEmptyParts);
+    QCOMPARE(QStringList({f.Days->Caption(), f.Hours->Caption(), f.Minutes->Caption(),
+                          f.Seconds->Caption()}),
+             parts);
+    QCOMPARE(p.app.Title(), title);
+    QCOMPARE(f.windowTitle(), title);
+    QCOMPARE(p.app.Terminated(), terminates);
+}
+
+void MainWindowTest::onlyChangedDisplaysRedraw() {
+    FixedClock clock(12, 5, 14, 7, 58);
+    Program p;
+    p.show();
+    TForm1 &f = p.form();
+    f.TimerTimer(f.Timer);
+    PaintLog log({f.Days, f.Hours, f.Minutes, f.Seconds});
+    struct Step {
+        int hour, minute, second;
+        QStringList painted;
+    } steps[] = {
+        {14, 7, 58, {}},                             // the same second again
+        {14, 7, 59, {"Seconds"}},                    // 09:52:01
+        {14, 8, 0, {"Seconds"}},                     // 09:52:00
+        {14, 8, 1, {"Minutes", "Seconds"}},          // 09:51:59
+        {14, 59, 59, {"Minutes", "Seconds"}},        // 09:00:01
+        {15, 0, 0, {"Seconds"}},                     // 09:00:00
+        {15, 0, 1, {"Hours", "Minutes", "Seconds"}}, // 08:59:59
+    };
+    for (const Step &s : steps) {
+        log.names.clear();
+        const QString before = p.app.Title();
+        clock.set(12, 5, s.hour, s.minute, s.second);
+        f.TimerTimer(f.Timer);
+        QCOMPARE(log.names, s.painted);
+        QCOMPARE(p.app.Title() == before, s.painted.isEmpty());
+    }
+    log.names.clear();
+    clock.set(12, 6, 0, 1, 2); // 25d:23h:58m:58s
+    f.TimerTimer(f.Timer);
+    QCOMPARE(log.names, QStringList({"Days", "Hours", "Minutes", "Seconds"}));
+}
+
+void MainWindowTest::minimiseAndRestore() {
+    FixedClock clock(12, 5, 14, 7, 9);
+    Program p;
+    p.show();
+    TForm1 &f = p.form();
+    const QRect geometry = f.geometry();
+    f.Panel1->SetLeft(1); // FormShow running again would move it back
+    p.app.Minimize();
+    QTRY_VERIFY(f.Minimized());
+    p.app.Minimize(); // already minimised: nothing happens
+    QVERIFY(f.Minimized());
+    clock.set(12, 5, 14, 7, 10);
+    f.TimerTimer(f.Timer);
+    QCOMPARE(f.windowTitle(), QString("26d:09h:52m:50s"));
+    p.app.Restore();
+    QTRY_VERIFY(!f.Minimized());
+    QVERIFY(f.isVisible());
+    QCOMPARE(f.geometry(), geometry);
+    QCOMPARE(f.Panel1->Left(), 1);
+    QVERIFY(f.windowFlags() & Qt::WindowStaysOnTopHint);
+}
+
+void MainWindowTest::launchRequests_data() {
+    QTest::addColumn<int>("command");
+    QTest::addColumn<bool>("minimised");
+    QTest::newRow("none") << int(ShowCommand::None) << false;
+    QTest::newRow("normal") << int(ShowCommand::Normal) << false;
+    QTest::newRow("minimised with activation") << int(ShowCommand::Minimized) << false;
+    QTest::newRow("maximised") << int(ShowCommand::Maximized) << false;
+    QTest::newRow("minimised without activation") << int(ShowCommand::MinimizedNoActive) << true;
+}
+
+void MainWindowTest::launchRequests() {
+    QFETCH(int, command);
+    QFETCH(bool, minimised);
+    LaunchedWith launcher{ShowCommand(command)};
+    Program p;
+    TForm1 &f = p.form();
+    bool startedMinimised = false;
+    QPoint atStart, afterRestore;
+    QRect geometry;
+    QTimer::singleShot(0, [&] {
+        startedMinimised = f.Minimized();
+        atStart = leftTop(f.Panel1); // where FormShow puts it once the window is shown
+        p.app.Restore();
+        afterRestore = leftTop(f.Panel1);
+        geometry = f.geometry();
+        p.app.Terminate();
+    });
+    p.app.Run();
+    QCOMPARE(startedMinimised, minimised);
+    QCOMPARE(atStart, minimised ? QPoint(-8, 264) : QPoint(135, 363));
+    QCOMPARE(afterRestore, QPoint(135, 363));
+    QCOMPARE(geometry, QRect(0, 0, 1280, 1024));
+}
+
+void MainWindowTest::icon() {
+    Program p;
+    const QImage icon =
+        p.app.Icon().pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(icon.size(), QSize(32, 32));
+    auto opaque = [&](int x, int y) { return qAlpha(icon.pixel(x, y)) == 255; };
+    auto rgb = [&](int x, int y) { return icon.pixel(x, y) & 0xFFFFFF; };
+    int transparent = 0;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            QVERIFY(qAlpha(icon.pixel(x, y)) == 0 || opaque(x, y)); // a one-bit mask
+            transparent += !opaque(x, y);
+        }
+    QCOMPARE(transparent, 642);
+    auto span = [&](int y) {
+        int first = -1, last = -1;
+        for (int x = 0; x < 32; ++x)
+            if (opaque(x, y)) {
+                if (first < 0) first = x;
+                last = x;
+            }
+        return QPair<int, int>(first, last);
+    };
+    QCOMPARE(span(0), qMakePair(-1, -1));
+    for (int y = 1; y <= 4; ++y) {
+        QVERIFY(span(y).first >= 15 && span(y).second <= 17);
+        for (int x = span(y).first; x <= span(y).second; ++x)
+            if (opaque(x, y)) QCOMPARE(rgb(x, y), 0xFFFF00u);
+    }
+    QCOMPARE(span(5), qMakePair(15, 17));
+    QCOMPARE(span(22), qMakePair(4, 29));
+    QCOMPARE(span(23), qMakePair(4, 29));
+    QCOMPARE(span(24), qMakePair(3, 30));
+    QCOMPARE(span(25), qMakePair(2, 31));
+    for (int x = 2; x <= 31; ++x)
+        QVERIFY(opaque(x, 25) && rgb(x, 25) == 0x008000u);
+    for (int y : {26, 27}) {
+        QCOMPARE(span(y), qMakePair(15, 17));
+        for (int x = 15; x <= 17; ++x)
+            QCOMPARE(rgb(x, y), 0x808080u);
+    }
+    for (int x : {11, 16, 21})
+        QCOMPARE(rgb(x, 31), 0x808080u);
+    QCOMPARE(span(31), qMakePair(11, 21));
+    QCOMPARE(p.form().windowIcon().cacheKey() == 0, false);
+}
+
+QTEST_MAIN(MainWindowTest)
+#include "tst_mainwindow.moc"
