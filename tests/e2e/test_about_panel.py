@@ -1,0 +1,122 @@
+"""End-to-end tests of the about panel: a real Tikarol on Xvfb with openbox, driven by xdotool.
+
+    python3 test_about_panel.py --program /path/to/Tikarol   (or TIKAROL_PROGRAM=...)
+"""
+
+import os
+import re
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import harness  # noqa: E402
+
+PROGRAM = None
+
+CLOCK = "2026-12-05 14:07:09"
+COUNTDOWN = re.compile(r"^26d:09h:5[12]m:\d\ds$")
+SCREENS = ((1280, 1024), (1024, 768))
+TIMEOUT = 10
+
+PANEL_WIDTH, PANEL_HEIGHT = 593, 353
+STRIP_TOP, STRIP_BOTTOM = (3, 3, 3), (128, 128, 128)
+WHITE = (255, 255, 255)
+# Button boxes from the screen's right edge, at y 16..48.
+ABOUT, MINIMISE, CLOSE = 171, 115, 59
+
+
+def panel_origin(width, height):
+    return int((width - PANEL_WIDTH) / 2), int((height - PANEL_HEIGHT) / 2)
+
+
+class AboutPanelTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        harness.require_tools()
+        if not PROGRAM or not os.access(PROGRAM, os.X_OK):
+            raise AssertionError(f"no program to test: {PROGRAM!r}")
+
+    def start(self, session):
+        program = session.launch(PROGRAM, CLOCK)
+        window = session.find_window(program.pid)
+        harness.wait_until(lambda: session.geometry(window) == (0, 0, session.width, session.height),
+                           TIMEOUT, "the window to cover the screen")
+        return program, window
+
+    def panel_shown(self, session):
+        """Whether the screen shows the panel where it belongs: its frame and its strip."""
+        left, top = panel_origin(session.width, session.height)
+        shot = session.screenshot()
+        return (shot.pixel(left + 100, top) == WHITE
+                and shot.pixel(left + 40, top + 2) == STRIP_TOP
+                and shot.pixel(left + 40, top + 37) == STRIP_BOTTOM
+                and shot.pixel(left + 590, top + 20) != (0, 0, 0))
+
+    def click_button(self, session, offset):
+        session.mouse_move(session.width - offset + 10, 30)
+        session.mouse_move(session.width - offset + 12, 32)
+        session.click()
+
+    def open_panel(self, session):
+        self.click_button(session, ABOUT)
+        harness.wait_until(lambda: self.panel_shown(session), TIMEOUT, "the about panel")
+
+    def titles(self, session, window, count):
+        seen = []
+
+        def enough():
+            title = session.title(window) or ""
+            if COUNTDOWN.match(title) and title not in seen:
+                seen.append(title)
+            return len(seen) >= count
+        harness.wait_until(enough, TIMEOUT + count, f"{count} countdown titles")
+        return seen
+
+    def test_opens_centred_keeps_counting_and_closes_by_keyboard(self):
+        for width, height in SCREENS:
+            with self.subTest(screen=f"{width}x{height}"), harness.XSession(width, height) as session:
+                program, window = self.start(session)
+                self.assertFalse(self.panel_shown(session))
+                self.open_panel(session)
+                self.titles(session, window, 2)
+                # The seconds' units cell lies outside the panel and keeps changing.
+                board_left, board_top = int((width - 1009) / 2), int((height - 297) / 2)
+                x, y = board_left + 784 + 106, board_top + 24 + 2
+
+                def cell():
+                    shot = session.screenshot()
+                    return [shot.pixel(x + i, y + j) for j in range(213) for i in range(102)]
+                first = cell()
+                harness.wait_until(lambda: cell() != first, TIMEOUT,
+                                   "the board to change beside an open panel")
+                session.key("Escape")
+                self.titles(session, window, 3)  # a tick later, still open
+                self.assertTrue(self.panel_shown(session))
+                session.key("Return")
+                harness.wait_until(lambda: not self.panel_shown(session), TIMEOUT, "the panel to close")
+                self.assertTrue(program.running())
+
+    def test_stays_open_through_minimise_and_restore(self):
+        with harness.XSession(1280, 1024) as session:
+            program, window = self.start(session)
+            self.open_panel(session)
+            self.click_button(session, MINIMISE)
+            harness.wait_until(lambda: session.wm_state(window) == "Iconic", TIMEOUT, "Iconic")
+            session.activate(window)
+            harness.wait_until(lambda: session.wm_state(window) == "Normal", TIMEOUT, "Normal")
+            harness.wait_until(lambda: self.panel_shown(session), TIMEOUT, "the panel, still open")
+            self.assertTrue(program.running())
+
+    def test_close_button_ends_the_program_with_the_panel_open(self):
+        with harness.XSession(1280, 1024) as session:
+            program, _ = self.start(session)
+            self.open_panel(session)
+            self.click_button(session, CLOSE)
+            self.assertEqual(program.wait_exit(TIMEOUT), 0)
+
+
+if __name__ == "__main__":
+    PROGRAM = harness.take_program_argument(sys.argv)
+    if PROGRAM:
+        PROGRAM = os.path.abspath(PROGRAM)
+    unittest.main()

@@ -1,0 +1,108 @@
+"""End-to-end tests of the window buttons: a real Tikarol on Xvfb with openbox, driven by xdotool.
+
+    python3 test_window_buttons.py --program /path/to/Tikarol   (or TIKAROL_PROGRAM=...)
+"""
+
+import os
+import re
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import harness  # noqa: E402
+
+PROGRAM = None
+
+CLOCK = "2026-12-05 14:07:09"
+COUNTDOWN = re.compile(r"^26d:09h:5[12]m:\d\ds$")
+SCREENS = ((1280, 1024), (1024, 768))
+TIMEOUT = 10
+
+GREY, GREEN = (192, 192, 192), (0, 255, 0)
+TOP, BOTTOM = 16, 48
+# The left edge of each button's 33-pixel box, from the screen's right edge W.
+BOXES = {"about": 171, "minimise": 115, "close": 59}
+# Points on the button panel's background, from W: the margin left of about, the two gaps.
+BACKGROUND = {"left margin": 180, "gap after about": 127, "gap after minimise": 71}
+HAND_CURSORS = {"pointer", "hand2", "pointing_hand", "hand1"}
+
+
+class WindowButtonsTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        harness.require_tools()
+        if not PROGRAM or not os.access(PROGRAM, os.X_OK):
+            raise AssertionError(f"no program to test: {PROGRAM!r}")
+
+    def start(self, session):
+        program = session.launch(PROGRAM, CLOCK)
+        window = session.find_window(program.pid)
+        harness.wait_until(lambda: session.geometry(window) == (0, 0, session.width, session.height),
+                           TIMEOUT, "the window to cover the screen")
+        return program, window
+
+    def colour(self, session, button):
+        """The colour of a button's frame at its top left corner."""
+        return session.screenshot().pixel(session.width - BOXES[button], TOP)
+
+    def wait_colours(self, session, expected):
+        def matches():
+            shot = session.screenshot()
+            return all(shot.pixel(session.width - BOXES[b], TOP) == c for b, c in expected.items())
+        harness.wait_until(matches, TIMEOUT, f"buttons coloured {expected}")
+
+    def test_buttons_light_under_the_mouse(self):
+        for width, height in SCREENS:
+            with self.subTest(screen=f"{width}x{height}"), harness.XSession(width, height) as session:
+                program, _ = self.start(session)
+                self.wait_colours(session, {b: GREY for b in BOXES})
+                for button, left in BOXES.items():
+                    # Both ends of the box light it, the unpainted 33rd column too.
+                    for x in (width - left, width - left + 16, width - left + 32):
+                        session.mouse_move(x, BOTTOM)
+                        self.wait_colours(session, {button: GREEN})
+                        self.assertIn(session.cursor(), HAND_CURSORS)
+                        session.mouse_move(width - BACKGROUND["gap after minimise"], 30)
+                        self.wait_colours(session, {b: GREY for b in BOXES})
+                        self.assertEqual(session.cursor(), "left_ptr")
+                for where, offset in BACKGROUND.items():
+                    session.mouse_move(width - BOXES["about"] + 5, TOP + 5)
+                    self.wait_colours(session, {"about": GREEN})
+                    session.mouse_move(width - offset, 30)
+                    self.wait_colours(session, {b: GREY for b in BOXES})
+                self.assertTrue(program.running())
+
+    def test_click_on_lit_close_ends_with_zero(self):
+        with harness.XSession(1280, 1024) as session:
+            program, _ = self.start(session)
+            session.mouse_move(1280 - BOXES["close"] + 10, 30)
+            self.wait_colours(session, {"close": GREEN})
+            session.click()
+            self.assertEqual(program.wait_exit(TIMEOUT), 0)
+
+    def test_click_on_lit_minimise_minimises_and_comes_back_grey(self):
+        with harness.XSession(1280, 1024) as session:
+            program, window = self.start(session)
+            # Light about too: it must come back as it was left.
+            session.mouse_move(1280 - BOXES["about"] + 10, 30)
+            session.mouse_move(1280 - BOXES["minimise"] + 10, 30)
+            self.wait_colours(session, {"about": GREEN, "minimise": GREEN})
+            session.click()
+            harness.wait_until(lambda: session.wm_state(window) == "Iconic", TIMEOUT, "Iconic")
+            first = harness.wait_until(lambda: COUNTDOWN.match(session.title(window) or ""),
+                                       TIMEOUT, "a countdown title").group(0)
+            harness.wait_until(lambda: (session.title(window) or first) != first, TIMEOUT,
+                               "the title to count while minimised")
+            session.mouse_move(600, 600)
+            session.activate(window)
+            harness.wait_until(lambda: session.wm_state(window) == "Normal", TIMEOUT, "Normal")
+            self.assertEqual(session.geometry(window), (0, 0, 1280, 1024))
+            self.wait_colours(session, {"minimise": GREY, "about": GREEN, "close": GREY})
+            self.assertTrue(program.running())
+
+
+if __name__ == "__main__":
+    PROGRAM = harness.take_program_argument(sys.argv)
+    if PROGRAM:
+        PROGRAM = os.path.abspath(PROGRAM)
+    unittest.main()
