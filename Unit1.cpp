@@ -3,6 +3,7 @@
 #include "Application.h"
 #include "Countdown.h"
 #include "Environment.h"
+#include "Spoken.h"
 
 TForm1 *Form1 = nullptr;
 
@@ -48,6 +49,18 @@ void TForm1::Publish(vcl::Published &p) {
     p.Handler("q1MouseMove", this, &TForm1::q1MouseMove);
     p.Handler("q2Click", this, &TForm1::q2Click);
     p.Handler("okClick", this, &TForm1::okClick);
+}
+
+void TForm1::Loaded() {
+    TForm::Loaded();
+    // The board reads as the headline and the time left, worked out only when a screen reader
+    // asks, so it is not told of every second.
+    Panel1->setAccessibleName(Label5->Caption());
+    Panel1->AccessibleValue = [this] {
+        return QString::fromStdString(
+            SpokenCountdown(Days->Caption().toUInt(), Hours->Caption().toUInt(),
+                            Minutes->Caption().toUInt(), Seconds->Caption().toUInt()));
+    };
 }
 
 void TForm1::FormShow(vcl::TObject *) {

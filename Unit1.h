@@ -56,6 +56,8 @@ public:
     void q2Click(vcl::TObject *Sender);
     void okClick(vcl::TObject *Sender);
 
+    void Loaded() override;
+
 protected:
     void Publish(vcl::Published &published) override;
 };

@@ -169,6 +169,7 @@ object Form1: TForm1
     TabOrder = 1
     OnMouseMove = ButPanMouseMove
     object x2: TImage
+      AccessibleName = 'Закрыть'
       Left = 128
       Top = 8
       Width = 33
@@ -178,6 +179,7 @@ object Form1: TForm1
       OnClick = x2Click
     end
     object x1: TImage
+      AccessibleName = 'Закрыть'
       Left = 128
       Top = 8
       Width = 33
@@ -187,6 +189,7 @@ object Form1: TForm1
       OnMouseMove = x1MouseMove
     end
     object m2: TImage
+      AccessibleName = 'Свернуть'
       Left = 72
       Top = 8
       Width = 33
@@ -196,6 +199,7 @@ object Form1: TForm1
       OnClick = m2Click
     end
     object m1: TImage
+      AccessibleName = 'Свернуть'
       Left = 72
       Top = 8
       Width = 33
@@ -205,6 +209,7 @@ object Form1: TForm1
       OnMouseMove = m1MouseMove
     end
     object q2: TImage
+      AccessibleName = 'О программе'
       Left = 16
       Top = 8
       Width = 33
@@ -214,6 +219,7 @@ object Form1: TForm1
       OnClick = q2Click
     end
     object q1: TImage
+      AccessibleName = 'О программе'
       Left = 16
       Top = 8
       Width = 33
@@ -312,6 +318,7 @@ object Form1: TForm1
       TabOrder = 0
     end
     object ok: TRzButton
+      AccessibleName = 'Закрыть панель'
       Left = 544
       Top = 8
       Width = 41

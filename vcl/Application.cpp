@@ -1,5 +1,6 @@
 #include "Application.h"
 
+#include "Accessibility.h"
 #include "Dialogs.h"
 #include "Environment.h"
 
@@ -57,6 +58,7 @@ TApplication::TApplication()
       m_icon(QStringLiteral(":/MAINICON.xpm")) {
     Application = this;
     QGuiApplication::setWindowIcon(m_icon);
+    InstallAccessibility();
     // Only a termination request ends the loop, never the last window going away.
     QGuiApplication::setQuitOnLastWindowClosed(false);
     installSignalHandlers();

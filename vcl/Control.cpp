@@ -1,5 +1,6 @@
 #include "Control.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPointer>
@@ -137,6 +138,8 @@ void TControl::SetProperty(const QString &name, const DfmValue &value, const Pub
                                                  {"crArrow", Qt::ArrowCursor},
                                                  {"crHandPoint", Qt::PointingHandCursor},
                                                  {"crIBeam", Qt::IBeamCursor}}));
+    } else if (name == QLatin1String("AccessibleName")) {
+        setAccessibleName(value.ToString());
     } else if (name == QLatin1String("TabOrder")) {
         m_tabOrder = value.ToInt();
     } else if (name == QLatin1String("OnClick")) {
@@ -188,6 +191,10 @@ protected:
 private:
     QPointer<TControl> m_holder;
 };
+
+int TControl::AccessibleRole() const {
+    return OnClick || OnMouseMove ? QAccessible::Button : QAccessible::Client;
+}
 
 void TControl::CancelMouseCapture() {
     MouseCapture::instance().end();

@@ -52,6 +52,11 @@ public:
     TNotifyEvent OnClick;
     TMouseMoveEvent OnMouseMove;
 
+    // What assistive technology reads as the control's value, asked for only when it reads it.
+    std::function<QString()> AccessibleValue;
+    // What assistive technology takes the control for.
+    virtual int AccessibleRole() const;
+
     // Lets go of the mouse that a left press on a control holds until its release.
     static void CancelMouseCapture();
 

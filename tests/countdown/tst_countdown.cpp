@@ -1,4 +1,5 @@
 #include "Countdown.h"
+#include "Spoken.h"
 
 #include <QRegularExpression>
 #include <QTest>
@@ -12,6 +13,8 @@ private slots:
     void texts_data();
     void texts();
     void everySecondOfDecember();
+    void spoken_data();
+    void spoken();
 };
 
 void CountdownTest::texts_data() {
@@ -84,6 +87,28 @@ void CountdownTest::everySecondOfDecember() {
                                  .arg((t - floor<days>(t)).count())
                                  .arg(QString::fromStdString(texts.TitleText), expected)));
     }
+}
+
+void CountdownTest::spoken_data() {
+    QTest::addColumn<QList<unsigned>>("counts");
+    QTest::addColumn<QString>("words");
+    using L = QList<unsigned>;
+    QTest::newRow("5 December") << L{26, 9, 52, 51} << "26 дней 9 часов 52 минуты 51 секунда";
+    QTest::newRow("ones") << L{1, 1, 1, 1} << "1 день 1 час 1 минута 1 секунда";
+    QTest::newRow("two to four") << L{2, 3, 4, 22} << "2 дня 3 часа 4 минуты 22 секунды";
+    QTest::newRow("five and more") << L{5, 20, 25, 30} << "5 дней 20 часов 25 минут 30 секунд";
+    QTest::newRow("eleven to fourteen")
+        << L{11, 12, 13, 14} << "11 дней 12 часов 13 минут 14 секунд";
+    QTest::newRow("twenty-one on") << L{21, 21, 21, 21} << "21 день 21 час 21 минута 21 секунда";
+    QTest::newRow("thirty-one days") << L{31, 23, 44, 59} << "31 день 23 часа 44 минуты 59 секунд";
+    QTest::newRow("zeros") << L{0, 0, 0, 0} << "0 дней 0 часов 0 минут 0 секунд";
+}
+
+void CountdownTest::spoken() {
+    QFETCH(QList<unsigned>, counts);
+    QFETCH(QString, words);
+    QCOMPARE(QString::fromStdString(SpokenCountdown(counts[0], counts[1], counts[2], counts[3])),
+             words);
 }
 
 QTEST_APPLESS_MAIN(CountdownTest)
