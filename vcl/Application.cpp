@@ -37,6 +37,15 @@ QString InitialTitle(const QString &executablePath) {
     return name.left(1) + name.mid(1).toLower();
 }
 
+QIcon EnlargedIcon(const QPixmap &picture) {
+    // Larger sizes made here, pixel by pixel, so that no one enlarges the picture blurred.
+    QIcon icon(picture);
+    for (int factor : {2, 4, 8})
+        icon.addPixmap(
+            picture.scaled(picture.size() * factor, Qt::IgnoreAspectRatio, Qt::FastTransformation));
+    return icon;
+}
+
 QString ErrorMessage(std::exception_ptr error) {
     try {
         std::rethrow_exception(error);
@@ -55,7 +64,7 @@ QString ErrorText(std::exception_ptr error) {
 
 TApplication::TApplication()
     : m_title(InitialTitle(QCoreApplication::applicationFilePath())),
-      m_icon(QStringLiteral(":/MAINICON.xpm")) {
+      m_icon(EnlargedIcon(QPixmap(QStringLiteral(":/MAINICON.xpm")))) {
     Application = this;
     QGuiApplication::setWindowIcon(m_icon);
     InstallAccessibility();

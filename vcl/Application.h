@@ -73,6 +73,9 @@ private:
 
 extern TApplication *Application;
 
+// An icon of the picture at its own size and at whole multiples of it, enlarged without blurring.
+QIcon EnlargedIcon(const QPixmap &picture);
+
 // The message of an error.
 QString ErrorMessage(std::exception_ptr error);
 // The text the error box shows for an error: its message with a "." added where it does not end

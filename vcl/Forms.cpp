@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -133,7 +134,11 @@ void TForm::ShowFirst(TWindowState state) {
         showMaximized();
         break;
     case TWindowState::wsNormal:
-        show();
+        // No Wayland client can keep itself above the others; full screen covers them there.
+        if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+            showFullScreen();
+        else
+            show();
         break;
     }
 }
