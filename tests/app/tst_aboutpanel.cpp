@@ -1,5 +1,4 @@
-#include "Application.h"
-#include "Unit1.h"
+#include "Program.h"
 
 #include <QRegularExpression>
 #include <QTest>
@@ -7,17 +6,6 @@
 using namespace vcl;
 
 namespace {
-
-struct Program {
-    TApplication app;
-    Program() {
-        app.CreateForm(Form1);
-        Form1->ShowFirst(TWindowState::wsNormal);
-        QVERIFY(QTest::qWaitForWindowExposed(Form1));
-        QTest::mouseMove(Form1->windowHandle(), QPoint(1, Form1->height() - 1));
-    }
-    TForm1 &form() { return *Form1; }
-};
 
 QRect bounds(const TControl *c) {
     return {c->Left(), c->Top(), c->Width(), c->Height()};
@@ -36,7 +24,7 @@ private slots:
 };
 
 void AboutPanelTest::contents() {
-    Program p;
+    ShownProgram p;
     TForm1 &f = p.form();
     QCOMPARE(f.Panel2->ParentControl(), &f);
     QCOMPARE(bounds(f.Panel2), QRect(343, 335, 593, 353)); // centred on 1280 x 1024
@@ -65,7 +53,7 @@ void AboutPanelTest::contents() {
 
 // The strip's gradient under the labels and in the picture box's unpainted 33rd row and column.
 void AboutPanelTest::titleStrip() {
-    Program p;
+    ShownProgram p;
     TForm1 &f = p.form();
     f.Panel2->SetVisible(true);
     const QImage panel = f.Panel2->grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -112,7 +100,7 @@ void AboutPanelTest::script() {
     QFETCH(QString, script);
     QFETCH(bool, open);
     QFETCH(QString, focus);
-    Program p;
+    ShownProgram p;
     TForm1 &f = p.form();
     QWindow *window = f.windowHandle();
     auto inside = [&](TControl *c, QPoint at) { return c->mapTo(&f, at); };

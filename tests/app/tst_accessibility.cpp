@@ -1,6 +1,5 @@
-#include "Application.h"
 #include "Environment.h"
-#include "Unit1.h"
+#include "Program.h"
 
 #include <QAccessible>
 #include <QTest>
@@ -35,10 +34,8 @@ private slots:
 void AccessibilityTest::boardReadsTheCountdown() {
     system_clock::time_point now = sys_days{year{2026} / 12 / 5} + 14h + 7min + 9s;
     Environment::SetClock([&] { return now; });
-    TApplication app;
-    app.CreateForm(Form1);
-    Form1->ShowFirst(TWindowState::wsNormal);
-    QVERIFY(QTest::qWaitForWindowExposed(Form1));
+    Program p;
+    p.show();
     QCOMPARE(text(Form1->Panel1, QAccessible::Name), QString("До Нового Года осталось..."));
     QAccessible::installUpdateHandler(recordEvent);
     events.clear();
@@ -55,8 +52,7 @@ void AccessibilityTest::boardReadsTheCountdown() {
 }
 
 void AccessibilityTest::buttonsHaveRussianNames() {
-    TApplication app;
-    app.CreateForm(Form1);
+    Program p;
     const QList<QPair<TControl *, QString>> names = {
         {Form1->x1, "Закрыть"},        {Form1->x2, "Закрыть"},     {Form1->m1, "Свернуть"},
         {Form1->m2, "Свернуть"},       {Form1->q1, "О программе"}, {Form1->q2, "О программе"},
@@ -69,8 +65,7 @@ void AccessibilityTest::buttonsHaveRussianNames() {
 }
 
 void AccessibilityTest::textBoxGivesItsText() {
-    TApplication app;
-    app.CreateForm(Form1);
+    Program p;
     QAccessibleInterface *memo = QAccessible::queryAccessibleInterface(Form1->Memo1);
     QString found;
     for (int i = 0; i < memo->childCount(); ++i)

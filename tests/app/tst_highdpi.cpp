@@ -1,5 +1,4 @@
-#include "Application.h"
-#include "Unit1.h"
+#include "Program.h"
 
 #include <QTest>
 
@@ -37,8 +36,7 @@ private slots:
 };
 
 void HighDpiTest::segmentsAtDeviceResolution() {
-    TApplication app;
-    app.CreateForm(Form1);
+    Program p;
     QCOMPARE(Form1->devicePixelRatioF(), 2.0);
     QCOMPARE(Form1->Seconds->size(), QSize(209, 217)); // logical sizes stay
     Form1->Seconds->SetCaption("07");
@@ -48,8 +46,7 @@ void HighDpiTest::segmentsAtDeviceResolution() {
 }
 
 void HighDpiTest::picturesEnlargedWithoutBlurring() {
-    TApplication app;
-    app.CreateForm(Form1);
+    Program p;
     for (TImage *picture : {Form1->x1, Form1->m2}) {
         const QImage image = deviceGrab(picture);
         QCOMPARE(image.size(), QSize(66, 66));
@@ -63,10 +60,10 @@ void HighDpiTest::picturesEnlargedWithoutBlurring() {
 }
 
 void HighDpiTest::iconEnlargedWithoutBlurring() {
-    TApplication app;
-    const QImage small = app.Icon().pixmap(QSize(32, 32), 1.0).toImage();
+    Program p;
+    const QImage small = p.app.Icon().pixmap(QSize(32, 32), 1.0).toImage();
     for (int size : {64, 128, 256}) {
-        const QImage large = app.Icon().pixmap(QSize(size, size), 1.0).toImage();
+        const QImage large = p.app.Icon().pixmap(QSize(size, size), 1.0).toImage();
         QCOMPARE(large.size(), QSize(size, size));
         QCOMPARE(large.convertToFormat(QImage::Format_ARGB32),
                  small.scaled(size, size, Qt::IgnoreAspectRatio, Qt::FastTransformation)

@@ -1,6 +1,5 @@
-#include "Application.h"
 #include "Environment.h"
-#include "Unit1.h"
+#include "Program.h"
 
 #include <QRegularExpression>
 #include <QScrollArea>
@@ -38,17 +37,6 @@ struct LaunchedWith {
         Environment::SetLaunchRequest([=] { return c; });
     }
     ~LaunchedWith() { Environment::SetLaunchRequest({}); }
-};
-
-// The main window as start-up builds it, with an application object of its own.
-struct Program {
-    TApplication app;
-    Program() { app.CreateForm(Form1); }
-    TForm1 &form() { return *Form1; }
-    void show(TWindowState state = TWindowState::wsNormal) {
-        form().ShowFirst(state);
-        if (state != TWindowState::wsMinimized) QVERIFY(QTest::qWaitForWindowExposed(&form()));
-    }
 };
 
 QPoint leftTop(const TControl *c) {

@@ -1,5 +1,4 @@
-#include "Application.h"
-#include "Unit1.h"
+#include "Program.h"
 
 #include <QFontMetrics>
 #include <QScreen>
@@ -23,8 +22,7 @@ private:
 };
 
 void ScalingTest::layoutScalesWithTheText() {
-    TApplication app;
-    app.CreateForm(Form1);
+    Program p;
     QFont font = ToQFont(TFont{});
     const int design = QFontMetrics(font).height();
     font.setPixelSize(qRound(11.0 * m_dpi / 96));

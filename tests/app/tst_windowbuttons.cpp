@@ -1,5 +1,4 @@
-#include "Application.h"
-#include "Unit1.h"
+#include "Program.h"
 
 #include <QRegularExpression>
 #include <QTest>
@@ -34,18 +33,6 @@ bool questionMark(int x, int y) {
     return false;
 }
 
-struct Program {
-    TApplication app;
-    Program() {
-        app.CreateForm(Form1);
-        Form1->ShowFirst(TWindowState::wsNormal);
-        QVERIFY(QTest::qWaitForWindowExposed(Form1));
-        // Away from the buttons, so that the first move of a script is a move.
-        QTest::mouseMove(Form1->windowHandle(), QPoint(1, Form1->height() - 1));
-    }
-    TForm1 &form() { return *Form1; }
-};
-
 } // namespace
 
 class WindowButtonsTest : public QObject {
@@ -76,7 +63,7 @@ void WindowButtonsTest::pictures() {
     QFETCH(QString, grey);
     QFETCH(QString, green);
     QFETCH(int, opaque);
-    Program p;
+    ShownProgram p;
     bool (*glyph)(int, int) = grey[0] == 'x' ? cross : grey[0] == 'm' ? bar : questionMark;
     for (const auto &[name, rgb] :
          {qMakePair(grey, QRgb(0xC0C0C0)), qMakePair(green, QRgb(0x00FF00))}) {
@@ -104,7 +91,7 @@ void WindowButtonsTest::pictures() {
 
 // Grey on black; lit, the green picture shows; the 33rd row and column are never painted.
 void WindowButtonsTest::buttonsLookGreyThenGreen() {
-    Program p;
+    ShownProgram p;
     TForm1 &f = p.form();
     auto shot = [&] { return f.ButPan->grab().toImage().convertToFormat(QImage::Format_RGB32); };
     const QImage grey = shot();
@@ -217,7 +204,7 @@ void WindowButtonsTest::mouse() {
     QFETCH(QString, script);
     QFETCH(QString, grey);
     QFETCH(QString, effect);
-    Program p;
+    ShownProgram p;
     TForm1 &f = p.form();
     QWindow *window = f.windowHandle();
     Qt::MouseButtons held;
@@ -257,7 +244,7 @@ void WindowButtonsTest::mouse() {
 }
 
 void WindowButtonsTest::cursors() {
-    Program p;
+    ShownProgram p;
     TForm1 &f = p.form();
     for (TImage *image : {f.x1, f.x2, f.m1, f.m2, f.q1, f.q2}) {
         QCOMPARE(image->cursor().shape(), Qt::PointingHandCursor);

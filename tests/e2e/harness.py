@@ -8,8 +8,10 @@ import shlex
 import shutil
 import signal
 import subprocess
+import sys
 import tempfile
 import time
+import unittest
 
 FAKETIME_LIBRARY = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
 REQUIRED_TOOLS = ("Xvfb", "openbox", "xdotool", "wmctrl", "xprop", "xwininfo", "xdpyinfo", "import")
@@ -306,3 +308,38 @@ def take_program_argument(argv):
             del argv[i]
             return arg.split("=", 1)[1]
     return os.environ.get("TIKAROL_PROGRAM")
+
+
+class ProgramTest(unittest.TestCase):
+    """Tests of the program given by --program PATH or TIKAROL_PROGRAM; run them with main()."""
+
+    program_path = None
+    clock = "2026-12-05 14:07:09"
+
+    @classmethod
+    def setUpClass(cls):
+        require_tools()
+        if not cls.program_path or not os.access(cls.program_path, os.X_OK):
+            raise AssertionError(f"no program to test: {cls.program_path!r}")
+
+    def launch(self, session, clock=None):
+        """Starts the program; returns it and its window."""
+        program = session.launch(self.program_path, clock or self.clock)
+        try:
+            return program, session.find_window(program.pid)
+        except TimeoutError as error:
+            raise AssertionError(f"{error}; exit code {program.process.poll()}, output:\n"
+                                 + program.log()) from None
+
+    def start(self, session, clock=None):
+        """launch, then wait until the window covers the screen."""
+        program, window = self.launch(session, clock)
+        wait_until(lambda: session.geometry(window) == (0, 0, session.width, session.height),
+                   STARTUP_TIMEOUT, "the window to cover the screen")
+        return program, window
+
+
+def main():
+    path = take_program_argument(sys.argv)
+    ProgramTest.program_path = os.path.abspath(path) if path else None
+    unittest.main(module="__main__")

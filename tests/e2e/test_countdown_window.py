@@ -9,12 +9,10 @@ import re
 import signal
 import sys
 import time
-import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
 
-PROGRAM = None  # set from the command line or TIKAROL_PROGRAM before the tests run
 
 DECEMBER_CLOCK = "2026-12-05 14:07:09"
 DECEMBER_LEFT_AT_START = ((26 * 24 + 9) * 60 + 52) * 60 + 51  # 26d:09h:52m:51s
@@ -105,20 +103,8 @@ def board_problems(shot, width, height):
     return problems
 
 
-class CountdownWindowTest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        harness.require_tools()
-        if not PROGRAM or not os.access(PROGRAM, os.X_OK):
-            raise AssertionError(f"no program to test: {PROGRAM!r}")
-
-    def launch(self, session, clock=DECEMBER_CLOCK):
-        program = session.launch(PROGRAM, clock)
-        try:
-            return program, session.find_window(program.pid)
-        except TimeoutError as error:
-            raise AssertionError(f"{error}; exit code {program.process.poll()}, output:\n"
-                                 + program.log()) from None
+class CountdownWindowTest(harness.ProgramTest):
+    clock = DECEMBER_CLOCK
 
     def watch_titles(self, session, window, countdowns):
         """Distinct titles in the order seen, until that many were countdowns."""
@@ -221,7 +207,7 @@ class CountdownWindowTest(unittest.TestCase):
     def test_before_december_ends_after_first_tick(self):
         session = self.enterContext(harness.XSession(*SCREENS[0]))
         launched = time.monotonic()
-        program = session.launch(PROGRAM, JULY_CLOCK)
+        program = session.launch(self.program_path, JULY_CLOCK)
         titles = []
         ended_after = []
 
@@ -248,7 +234,4 @@ class CountdownWindowTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    PROGRAM = harness.take_program_argument(sys.argv)
-    if PROGRAM:
-        PROGRAM = os.path.abspath(PROGRAM)
-    unittest.main()
+    harness.main()

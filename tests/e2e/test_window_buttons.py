@@ -6,14 +6,11 @@
 import os
 import re
 import sys
-import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
 
-PROGRAM = None
 
-CLOCK = "2026-12-05 14:07:09"
 COUNTDOWN = re.compile(r"^26d:09h:5[12]m:\d\ds$")
 SCREENS = ((1280, 1024), (1024, 768))
 TIMEOUT = 10
@@ -27,20 +24,7 @@ BACKGROUND = {"left margin": 180, "gap after about": 127, "gap after minimise": 
 HAND_CURSORS = {"pointer", "hand2", "pointing_hand", "hand1"}
 
 
-class WindowButtonsTest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        harness.require_tools()
-        if not PROGRAM or not os.access(PROGRAM, os.X_OK):
-            raise AssertionError(f"no program to test: {PROGRAM!r}")
-
-    def start(self, session):
-        program = session.launch(PROGRAM, CLOCK)
-        window = session.find_window(program.pid)
-        harness.wait_until(lambda: session.geometry(window) == (0, 0, session.width, session.height),
-                           TIMEOUT, "the window to cover the screen")
-        return program, window
-
+class WindowButtonsTest(harness.ProgramTest):
     def colour(self, session, button):
         """The colour of a button's frame at its top left corner."""
         return session.screenshot().pixel(session.width - BOXES[button], TOP)
@@ -102,7 +86,4 @@ class WindowButtonsTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    PROGRAM = harness.take_program_argument(sys.argv)
-    if PROGRAM:
-        PROGRAM = os.path.abspath(PROGRAM)
-    unittest.main()
+    harness.main()
