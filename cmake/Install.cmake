@@ -1,0 +1,53 @@
+# What `cmake --install` puts where: the program and, on freedesktop systems, its menu entry,
+# its icon in the hicolor theme and its AppStream metainfo.
+include(GNUInstallDirs)
+
+# Package builds must not inherit the builder's umask.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+install(TARGETS Tikarol RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+if(NOT UNIX OR APPLE)
+    return()
+endif()
+
+set(TIKAROL_APP_ID io.github.tikarol.Tikarol)
+set(TIKAROL_DESKTOP_ID tikarol.desktop)
+set(TIKAROL_ICON_NAME tikarol)
+set(TIKAROL_EXECUTABLE Tikarol)
+# The day the version in project(VERSION) was released; change both together.
+set(TIKAROL_RELEASE_DATE 2026-12-22)
+# 32 is MAINICON's own size; the larger ones are for menus and software centres.
+set(TIKAROL_ICON_SIZES 32 48 64 128 256)
+
+# The theme icons are made from resources/MAINICON.xpm at build time, so there is one drawing.
+add_executable(tikarol_icons ${PROJECT_SOURCE_DIR}/tools/icons.cpp)
+target_link_libraries(tikarol_icons PRIVATE Qt6::Gui)
+set_target_properties(tikarol_icons PROPERTIES AUTOMOC OFF AUTORCC OFF)
+
+set(TIKAROL_ICON_DIR ${PROJECT_BINARY_DIR}/icons/hicolor)
+set(TIKAROL_ICON_FILES)
+foreach(size IN LISTS TIKAROL_ICON_SIZES)
+    list(APPEND TIKAROL_ICON_FILES
+         ${TIKAROL_ICON_DIR}/${size}x${size}/apps/${TIKAROL_ICON_NAME}.png)
+endforeach()
+add_custom_command(
+    OUTPUT ${TIKAROL_ICON_FILES}
+    COMMAND tikarol_icons ${PROJECT_SOURCE_DIR}/resources/MAINICON.xpm
+            ${TIKAROL_ICON_DIR}/%1x%1/apps/${TIKAROL_ICON_NAME}.png ${TIKAROL_ICON_SIZES}
+    DEPENDS tikarol_icons ${PROJECT_SOURCE_DIR}/resources/MAINICON.xpm
+    COMMENT "Making the theme icons from MAINICON.xpm"
+    VERBATIM)
+add_custom_target(tikarol_theme_icons ALL DEPENDS ${TIKAROL_ICON_FILES})
+
+set(TIKAROL_METAINFO ${PROJECT_BINARY_DIR}/packaging/${TIKAROL_APP_ID}.metainfo.xml)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/tikarol.metainfo.xml.in ${TIKAROL_METAINFO} @ONLY)
+set(TIKAROL_DESKTOP_ENTRY ${PROJECT_SOURCE_DIR}/packaging/${TIKAROL_DESKTOP_ID})
+
+install(FILES ${TIKAROL_DESKTOP_ENTRY} DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${TIKAROL_METAINFO} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+foreach(size IN LISTS TIKAROL_ICON_SIZES)
+    install(FILES ${TIKAROL_ICON_DIR}/${size}x${size}/apps/${TIKAROL_ICON_NAME}.png
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+endforeach()
