@@ -61,13 +61,6 @@ void TForm::Build(const QString &text, const QString &source) {
     ReadForm(*this, text, source);
 }
 
-int TForm::ClientWidth() const {
-    return width();
-}
-int TForm::ClientHeight() const {
-    return height();
-}
-
 void TForm::SetProperty(const QString &name, const DfmValue &value, const Published &form) {
     if (name == QLatin1String("ClientWidth")) {
         resize(value.ToInt(), height());
@@ -81,7 +74,9 @@ void TForm::SetProperty(const QString &name, const DfmValue &value, const Publis
         if (value.ToInt() != 96)
             throw EReadError(QStringLiteral("the layout is made at 96 pixels per inch"));
     } else if (name == QLatin1String("TextHeight")) {
-        m_textHeight = value.ToInt();
+        // The record of "0" in the designer's font; scaling compares the font on this system
+        // with itself at 96 pixels per inch instead, as a substitute face has other metrics.
+        value.ToInt();
     } else if (name == QLatin1String("OldCreateOrder")) {
         value.ToBool();
     } else if (name == QLatin1String("OnShow")) {

@@ -42,8 +42,6 @@ public:
     Published &Fields() { return m_published; }
 
     QWidget *Client() override { return m_client; }
-    int ClientWidth() const;
-    int ClientHeight() const;
 
     void SetProperty(const QString &name, const DfmValue &value, const Published &form) override;
     void Loaded() override;
@@ -77,7 +75,6 @@ private:
     QWidget *m_client;
     bool m_stayOnTop = false;
     bool m_borderless = false;
-    int m_textHeight = 0;
     bool m_holdOnShow = false;
     bool m_onShowRan = false;
 };
