@@ -69,8 +69,9 @@ class _CursorImage(ctypes.Structure):
                 ("atom", ctypes.c_ulong), ("name", ctypes.c_char_p)]
 
 
-def cursor_name(display):
-    """The name of the pointer's current cursor on display (e.g. 'left_ptr'), from XFixes."""
+def cursor_image(display):
+    """The pointer's current cursor on display, from XFixes: (name, its pixels). The name is
+    'left_ptr', 'pointer' and so on where a cursor theme is installed, '' with X's own cursors."""
     x11, xfixes = ctypes.CDLL("libX11.so.6"), ctypes.CDLL("libXfixes.so.3")
     x11.XOpenDisplay.restype = ctypes.c_void_p
     x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
@@ -82,7 +83,11 @@ def cursor_name(display):
         raise RuntimeError(f"cannot open display {display}")
     try:
         image = xfixes.XFixesGetCursorImage(connection)
-        return image.contents.name.decode() if image and image.contents.name else ""
+        if not image:
+            raise RuntimeError("no cursor image")
+        c = image.contents
+        name = c.name.decode() if c.name else ""
+        return name, (c.width, c.height, c.xhot, c.yhot, tuple(c.pixels[:c.width * c.height]))
     finally:
         x11.XCloseDisplay(connection)
 
@@ -273,7 +278,7 @@ class XSession:
         subprocess.run(["wmctrl", *args], env=self.env, check=True, timeout=TOOL_TIMEOUT)
 
     def cursor(self):
-        return cursor_name(self.env["DISPLAY"])
+        return cursor_image(self.env["DISPLAY"])
 
     def mouse_move(self, x, y):
         self.xdotool("mousemove", "--sync", str(x), str(y))

@@ -21,7 +21,7 @@ TOP, BOTTOM = 16, 48
 BOXES = {"about": 171, "minimise": 115, "close": 59}
 # Points on the button panel's background, from W: the margin left of about, the two gaps.
 BACKGROUND = {"left margin": 180, "gap after about": 127, "gap after minimise": 71}
-HAND_CURSORS = {"pointer", "hand2", "pointing_hand", "hand1"}
+HAND_NAMES = {"pointer", "hand2", "pointing_hand", "hand1"}
 
 
 class WindowButtonsTest(harness.ProgramTest):
@@ -40,15 +40,25 @@ class WindowButtonsTest(harness.ProgramTest):
             with self.subTest(screen=f"{width}x{height}"), harness.XSession(width, height) as session:
                 program, _ = self.start(session)
                 self.wait_colours(session, {b: GREY for b in BOXES})
+                session.mouse_move(width - BACKGROUND["gap after minimise"], 30)
+                arrow = session.cursor()
+                hands = set()
                 for button, left in BOXES.items():
                     # Both ends of the box light it, the unpainted 33rd column too.
                     for x in (width - left, width - left + 16, width - left + 32):
                         session.mouse_move(x, BOTTOM)
                         self.wait_colours(session, {button: GREEN})
-                        self.assertIn(session.cursor(), HAND_CURSORS)
+                        hands.add(session.cursor())
                         session.mouse_move(width - BACKGROUND["gap after minimise"], 30)
                         self.wait_colours(session, {b: GREY for b in BOXES})
-                        self.assertEqual(session.cursor(), "left_ptr")
+                        self.assertEqual(session.cursor(), arrow)
+                # One cursor over every box, not the arrow; named a hand where a theme names it.
+                self.assertEqual(len(hands), 1)
+                hand = hands.pop()
+                self.assertNotEqual(hand[1], arrow[1])
+                if hand[0]:
+                    self.assertIn(hand[0], HAND_NAMES)
+                    self.assertEqual(arrow[0], "left_ptr")
                 for where, offset in BACKGROUND.items():
                     session.mouse_move(width - BOXES["about"] + 5, TOP + 5)
                     self.wait_colours(session, {"about": GREEN})

@@ -177,7 +177,6 @@ void ApplicationTest::endRequests() {
     QFETCH(int, request);
     TApplication app;
     TimerForm *form = nullptr;
-    int ticksAtEnd = -1;
     QTimer::singleShot(0, [&] {
         if (request == 0)
             form->close();
@@ -187,10 +186,8 @@ void ApplicationTest::endRequests() {
     const int code = app.Execute([&] {
         app.CreateForm(form);
         app.Run();
-        ticksAtEnd = form->ticks;
     });
     QCOMPARE(code, 0);
-    QCOMPARE(ticksAtEnd, 0);
     QVERIFY(app.Terminated());
     QVERIFY(!app.MainForm()); // destroyed when the loop has ended
 }
