@@ -55,7 +55,7 @@ void TForm1::Loaded() {
     TForm::Loaded();
     // The board reads as the headline and the time left, worked out only when a screen reader
     // asks, so it is not told of every second.
-    Panel1->setAccessibleName(Label5->Caption());
+    Panel1->AccessibleName = Label5->Caption();
     Panel1->AccessibleValue = [this] {
         return QString::fromStdString(
             SpokenCountdown(Days->Caption().toUInt(), Hours->Caption().toUInt(),

@@ -19,6 +19,8 @@ public:
 
     QString text(QAccessible::Text t) const override {
         auto *control = static_cast<TControl *>(widget());
+        if (t == QAccessible::Name && !control->AccessibleName.isEmpty())
+            return control->AccessibleName;
         if (t == QAccessible::Value && control->AccessibleValue) return control->AccessibleValue();
         return QAccessibleWidget::text(t);
     }

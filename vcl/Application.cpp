@@ -5,6 +5,8 @@
 #include "Environment.h"
 
 #include <QApplication>
+#include <QIconEngine>
+#include <QPainter>
 #include <QSocketNotifier>
 
 #include <csignal>
@@ -37,13 +39,34 @@ QString InitialTitle(const QString &executablePath) {
     return name.left(1) + name.mid(1).toLower();
 }
 
+namespace {
+
+// Enlarges its picture pixel by pixel, and only when a size is asked for: the window manager is
+// offered the one drawn size, and start-up makes no copies.
+class EnlargingIconEngine : public QIconEngine {
+public:
+    explicit EnlargingIconEngine(const QPixmap &picture) : m_picture(picture) {}
+    QIconEngine *clone() const override { return new EnlargingIconEngine(m_picture); }
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override { return {m_picture.size()}; }
+    QSize actualSize(const QSize &size, QIcon::Mode, QIcon::State) override { return size; }
+    QPixmap pixmap(const QSize &size, QIcon::Mode, QIcon::State) override {
+        return size == m_picture.size()
+                   ? m_picture
+                   : m_picture.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    }
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode,
+               QIcon::State state) override {
+        painter->drawPixmap(rect, pixmap(rect.size(), mode, state));
+    }
+
+private:
+    QPixmap m_picture;
+};
+
+} // namespace
+
 QIcon EnlargedIcon(const QPixmap &picture) {
-    // Larger sizes made here, pixel by pixel, so that no one enlarges the picture blurred.
-    QIcon icon(picture);
-    for (int factor : {2, 4, 8})
-        icon.addPixmap(
-            picture.scaled(picture.size() * factor, Qt::IgnoreAspectRatio, Qt::FastTransformation));
-    return icon;
+    return QIcon(new EnlargingIconEngine(picture));
 }
 
 QString ErrorMessage(std::exception_ptr error) {

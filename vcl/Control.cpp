@@ -139,7 +139,7 @@ void TControl::SetProperty(const QString &name, const DfmValue &value, const Pub
                                                  {"crHandPoint", Qt::PointingHandCursor},
                                                  {"crIBeam", Qt::IBeamCursor}}));
     } else if (name == QLatin1String("AccessibleName")) {
-        setAccessibleName(value.ToString());
+        AccessibleName = value.ToString();
     } else if (name == QLatin1String("TabOrder")) {
         m_tabOrder = value.ToInt();
     } else if (name == QLatin1String("OnClick")) {

@@ -52,7 +52,10 @@ public:
     TNotifyEvent OnClick;
     TMouseMoveEvent OnMouseMove;
 
-    // What assistive technology reads as the control's value, asked for only when it reads it.
+    // What assistive technology reads as the control's name and value, asked for only when it
+    // reads them: kept here rather than in QWidget, whose setter wakes the accessibility bridge
+    // at start-up.
+    QString AccessibleName;
     std::function<QString()> AccessibleValue;
     // What assistive technology takes the control for.
     virtual int AccessibleRole() const;
