@@ -190,9 +190,10 @@ class XSession:
 
     def launch(self, program, clock):
         """Starts program with its wall clock starting at clock, e.g. '2026-12-05 14:07:09'."""
-        # Only the wall clock is faked: Qt's timers run on the monotonic clock and stay real.
+        # Only the wall clock is faked: Qt's timers run on the monotonic clock and stay real, and
+        # file times stay true, or fontconfig would take its caches for stale and rebuild them.
         env = dict(self.env, LD_PRELOAD=FAKETIME_LIBRARY, FAKETIME="@" + clock,
-                   FAKETIME_DONT_FAKE_MONOTONIC="1", TZ="UTC", QT_QPA_PLATFORM="xcb",
+                   FAKETIME_DONT_FAKE_MONOTONIC="1", NO_FAKE_STAT="1", TZ="UTC", QT_QPA_PLATFORM="xcb",
                    XDG_RUNTIME_DIR=self.workdir)
         log_path = os.path.join(self.workdir, f"program-{len(self.processes)}.log")
         with open(log_path, "w") as log:
