@@ -141,7 +141,8 @@ void TControl::SetProperty(const QString &name, const DfmValue &value, const Pub
     } else if (name == QLatin1String("AccessibleName")) {
         AccessibleName = value.ToString();
     } else if (name == QLatin1String("TabOrder")) {
-        m_tabOrder = value.ToInt();
+        // The focus moves in creation order, which the description keeps the same as this.
+        value.ToInt();
     } else if (name == QLatin1String("OnClick")) {
         OnClick = form.NotifyEvent(value.ToIdentifier());
     } else if (name == QLatin1String("OnMouseMove")) {

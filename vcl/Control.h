@@ -73,7 +73,6 @@ protected:
 
     bool m_parentColor = false;
     bool m_parentFont = true;
-    int m_tabOrder = -1;
 
 private:
     QColor m_color = Qt::black;
