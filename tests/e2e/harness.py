@@ -188,13 +188,16 @@ class XSession:
                    and "window id #" in self.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK"),
                    STARTUP_TIMEOUT, "openbox to manage the screen")
 
-    def launch(self, program, clock):
-        """Starts program with its wall clock starting at clock, e.g. '2026-12-05 14:07:09'."""
+    def launch(self, program, clock, zone="UTC"):
+        """Starts program with its wall clock starting at clock: a local time of zone such as
+        '2026-12-05 14:07:09', or an instant in seconds since the epoch."""
         # Only the wall clock is faked: Qt's timers run on the monotonic clock and stay real, and
         # file times stay true, or fontconfig would take its caches for stale and rebuild them.
-        env = dict(self.env, LD_PRELOAD=FAKETIME_LIBRARY, FAKETIME="@" + clock,
-                   FAKETIME_DONT_FAKE_MONOTONIC="1", NO_FAKE_STAT="1", TZ="UTC", QT_QPA_PLATFORM="xcb",
-                   XDG_RUNTIME_DIR=self.workdir)
+        env = dict(self.env, LD_PRELOAD=FAKETIME_LIBRARY, FAKETIME=f"@{clock}",
+                   FAKETIME_DONT_FAKE_MONOTONIC="1", NO_FAKE_STAT="1", TZ=zone,
+                   QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=self.workdir)
+        if isinstance(clock, int):
+            env["FAKETIME_FMT"] = "%s"
         log_path = os.path.join(self.workdir, f"program-{len(self.processes)}.log")
         with open(log_path, "w") as log:
             process = start([program], env=env, stdin=subprocess.DEVNULL, stdout=log,

@@ -20,6 +20,10 @@ DECEMBER_TITLE = re.compile(r"^26d:09h:5[12]m:\d\ds$")
 JULY_CLOCK = "2026-07-15 10:20:30"
 JULY_LEFT_AT_START = ((16 * 24 + 13) * 60 + 39) * 60 + 30  # 16d:13h:39m:30s: day 31 ends it
 JULY_TITLE = re.compile(r"^16d:13h:39m:\d\ds$")
+# 2026-12-31 20:00:00 UTC, and what is left of the year in some zones at that instant.
+NEW_YEARS_EVE_INSTANT = 1798747200
+LEFT_BY_ZONE = (("UTC", 4 * 3600), ("America/New_York", 9 * 3600),
+                ("Asia/Kolkata", None))  # 01:30 on 1 January there: the program just ends
 
 SCREENS = ((1280, 1024), (1024, 768))
 TICK_TIMEOUT = 10  # generous: a loaded CI machine may start Qt slowly
@@ -106,7 +110,7 @@ def board_problems(shot, width, height):
 class CountdownWindowTest(harness.ProgramTest):
     clock = DECEMBER_CLOCK
 
-    def watch_titles(self, session, window, countdowns):
+    def watch_titles(self, session, window, countdowns, pattern=DECEMBER_TITLE):
         """Distinct titles in the order seen, until that many were countdowns."""
         seen = []
 
@@ -114,7 +118,7 @@ class CountdownWindowTest(harness.ProgramTest):
             title = session.title(window)
             if title is not None and (not seen or seen[-1] != title):
                 seen.append(title)
-            return sum(bool(DECEMBER_TITLE.match(t)) for t in seen) >= countdowns
+            return sum(bool(pattern.match(t)) for t in seen) >= countdowns
 
         harness.wait_until(enough, TICK_TIMEOUT + countdowns, f"{countdowns} countdown titles")
         return seen
@@ -202,6 +206,22 @@ class CountdownWindowTest(harness.ProgramTest):
                 program, window = self.launch(session)
                 self.watch_titles(session, window, countdowns=1)  # in the event loop by now
                 program.send_signal(signum)
+                self.assertEqual(program.wait_exit(EXIT_TIMEOUT), 0, program.log())
+
+    def test_time_zone_of_each_run_gives_its_local_count(self):
+        session = self.enterContext(harness.XSession(*SCREENS[0]))
+        for zone, left in LEFT_BY_ZONE:
+            with self.subTest(zone):
+                launched = time.monotonic()
+                program = session.launch(self.program_path, NEW_YEARS_EVE_INSTANT, zone)
+                if left is None:
+                    self.assertEqual(program.wait_exit(TICK_TIMEOUT), 0, program.log())
+                    continue
+                window = session.find_window(program.pid)
+                pattern = re.compile(rf"^0d:{(left - 1) // 3600:02}h:59m:\d\ds$")
+                titles = self.watch_titles(session, window, 2, pattern)
+                self.assertCountsDown(titles, time.monotonic() - launched, pattern, left)
+                program.send_signal(signal.SIGTERM)
                 self.assertEqual(program.wait_exit(EXIT_TIMEOUT), 0, program.log())
 
     def test_before_december_ends_after_first_tick(self):

@@ -4,9 +4,12 @@
 #include "FormReader.h"
 #include "Timer.h"
 
+#include <QApplication>
 #include <QTest>
+#include <QTimer>
 
 #include <csignal>
+#include <functional>
 
 using namespace vcl;
 
@@ -37,7 +40,11 @@ public:
     }
     TTimer *Timer = nullptr;
     int ticks = 0;
-    void Tick(TObject *) { ++ticks; }
+    std::function<void()> onTick;
+    void Tick(TObject *) {
+        ++ticks;
+        if (onTick) onTick();
+    }
 
 protected:
     void Publish(Published &p) override {
@@ -164,32 +171,62 @@ void ApplicationTest::failedStartGivesExitCode1() {
     QCOMPARE(recorder.boxes[0].text, QString("Not enough timers available"));
 }
 
-// Every way the desktop asks the program to end ends the loop with exit code 0.
+// Every way the desktop asks the program to end ends the loop with exit code 0, whatever the
+// program is doing at that moment.
 void ApplicationTest::endRequests_data() {
     QTest::addColumn<int>("request");
-    QTest::newRow("close request") << 0;
-    QTest::newRow("SIGTERM") << SIGTERM;
-    QTest::newRow("SIGINT") << SIGINT;
-    QTest::newRow("SIGHUP") << SIGHUP;
+    QTest::addColumn<QString>("moment");
+    const std::pair<const char *, int> requests[] = {
+        {"close request", 0}, {"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}, {"SIGHUP", SIGHUP}};
+    for (const char *moment : {"idle", "in a tick", "error box open", "minimised"})
+        for (const auto &[name, request] : requests)
+            QTest::addRow("%s, %s", name, moment) << request << QString(moment);
 }
 
 void ApplicationTest::endRequests() {
     QFETCH(int, request);
+    QFETCH(QString, moment);
     TApplication app;
     TimerForm *form = nullptr;
-    QTimer::singleShot(0, [&] {
+    const auto ask = [&] {
         if (request == 0)
             form->close();
         else
             std::raise(request);
-    });
+    };
+    bool tickEnded = false;
+    QTimer watch;
+    watch.setInterval(10);
+    const auto askWhen = [&](std::function<bool()> ready) {
+        QObject::connect(&watch, &QTimer::timeout, [&, ready] {
+            if (!ready()) return;
+            watch.stop();
+            ask();
+        });
+        watch.start();
+    };
     const int code = app.Execute([&] {
         app.CreateForm(form);
+        if (moment == "idle") {
+            QTimer::singleShot(0, ask);
+        } else if (moment == "in a tick") {
+            form->onTick = [&] {
+                ask();
+                tickEnded = true;
+            };
+        } else if (moment == "error box open") {
+            form->onTick = [] { throw Exception("Boom"); };
+            askWhen([] { return QApplication::activeModalWidget() != nullptr; });
+        } else {
+            QTimer::singleShot(0, [&] { app.Minimize(); });
+            askWhen([&] { return form->Minimized(); });
+        }
         app.Run();
     });
     QCOMPARE(code, 0);
     QVERIFY(app.Terminated());
     QVERIFY(!app.MainForm()); // destroyed when the loop has ended
+    if (moment == "in a tick") QVERIFY(tickEnded);
 }
 
 void ApplicationTest::tickDelay_data() {
