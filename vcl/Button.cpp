@@ -66,11 +66,13 @@ void TRzButton::paintEvent(QPaintEvent *) {
     DrawRing(p, rect().adjusted(1, 1, -1, -1), down ? dark : lighter(face, 106), dark);
     DrawRing(p, rect().adjusted(2, 2, -2, -2), down ? dark : lighter(face, 42), dark);
 
-    QRect area = rect().adjusted(5, 5, -5, -5);
-    if (down) area.translate(1, 1);
-    p.setFont(m_qfont);
-    p.setPen(Font().Color);
-    p.drawText(area, Qt::AlignCenter | Qt::TextSingleLine | Qt::TextDontClip, m_caption);
+    if (FontReady()) {
+        QRect area = rect().adjusted(5, 5, -5, -5);
+        if (down) area.translate(1, 1);
+        p.setFont(m_qfont);
+        p.setPen(Font().Color);
+        p.drawText(area, Qt::AlignCenter | Qt::TextSingleLine | Qt::TextDontClip, m_caption);
+    }
 
     if (hasFocus()) {
         const QColor inverse(255 - face.red(), 255 - face.green(), 255 - face.blue());

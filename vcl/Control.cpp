@@ -94,7 +94,7 @@ void TControl::ScaleBy(int m, int d) {
               MulDiv(Height(), m, d));
     if (!m_parentFont) {
         m_font.Height = MulDiv(m_font.Height, m, d);
-        FontChanged();
+        RequestFontChange();
     }
     for (TControl *child : Controls())
         child->ScaleBy(m, d);
@@ -153,7 +153,39 @@ void TControl::SetProperty(const QString &name, const DfmValue &value, const Pub
 }
 
 void TControl::Loaded() {
+    RequestFontChange();
+}
+
+namespace {
+
+int fontHolds = 0;
+
+} // namespace
+
+TControl::FontHold::FontHold() {
+    ++fontHolds;
+}
+
+TControl::FontHold::~FontHold() {
+    --fontHolds;
+}
+
+void TControl::RequestFontChange() {
+    if (fontHolds > 0) {
+        m_fontPending = true;
+        return;
+    }
+    m_fontPending = false;
     FontChanged();
+}
+
+void TControl::BringFontsIn() {
+    if (m_fontPending) {
+        m_fontPending = false;
+        FontChanged();
+    }
+    for (TControl *child : Controls())
+        child->BringFontsIn();
 }
 
 // A left press makes its control the receiver of every mouse move and of the release, wherever

@@ -63,9 +63,27 @@ public:
     // Lets go of the mouse that a left press on a control holds until its release.
     static void CancelMouseCapture();
 
+    // Font changes wait while a form is being read and come in afterwards, so that the window
+    // can be shown before the font system starts; this brings in those of this control and all
+    // it holds.
+    void BringFontsIn();
+
+    // Holds back font changes for its lifetime.
+    class FontHold {
+    public:
+        FontHold();
+        ~FontHold();
+        FontHold(const FontHold &) = delete;
+        FontHold &operator=(const FontHold &) = delete;
+    };
+
 protected:
     // A change of the font or the colour that this control, or its parent, draws with.
     virtual void FontChanged() {}
+    // FontChanged now, or when the fonts come in.
+    void RequestFontChange();
+    // Whether the control has its font: until then it neither measures nor draws its text.
+    bool FontReady() const { return !m_fontPending; }
 
     void mouseMoveEvent(QMouseEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -77,6 +95,7 @@ protected:
 private:
     QColor m_color = Qt::black;
     TFont m_font;
+    bool m_fontPending = false;
     friend class MouseCapture;
     void handleMove(QMouseEvent *event, QPoint pos);
     void handleRelease(QMouseEvent *event, QPoint pos);

@@ -12,7 +12,6 @@
 #include <QKeyEvent>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QVBoxLayout>
 
 #include <cmath>
 
@@ -42,9 +41,13 @@ TForm::TForm(const QString &className, const QString &resource)
     m_scroller->viewport()->setMouseTracking(true);
     m_client->setMouseTracking(true);
     m_client->installEventFilter(this);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_scroller);
+}
+
+// The scroll area fills the window; placed by hand, as a layout would ask it for a size hint
+// measured in the font, which would start the font system before the window is shown.
+void TForm::resizeEvent(QResizeEvent *event) {
+    m_scroller->setGeometry(rect());
+    TControl::resizeEvent(event);
 }
 
 TForm::~TForm() = default;
@@ -58,7 +61,13 @@ void TForm::Build() {
 
 void TForm::Build(const QString &text, const QString &source) {
     Publish(m_published);
-    ReadForm(*this, text, source);
+    {
+        FontHold hold;
+        ReadForm(*this, text, source);
+    }
+    // Queued, so that a window shown straight after is mapped before the fonts are loaded.
+    QMetaObject::invokeMethod(
+        this, [this] { BringFontsIn(); }, Qt::QueuedConnection);
 }
 
 void TForm::SetProperty(const QString &name, const DfmValue &value, const Published &form) {
@@ -103,12 +112,15 @@ void TForm::Loaded() {
 
     // The layout is made for the window font's "0" being as high as at 96 pixels per inch; on a
     // screen whose text is larger or smaller, everything grows or shrinks with it.
-    QFont font = ToQFont(Font());
-    const int designHeight = QFontMetrics(font).height();
-    font.setPixelSize(std::max(
-        1, int(std::lround(std::abs(Font().Height) * Environment::PixelsPerInch() / 96.0))));
-    const int screenHeight = QFontMetrics(font).height();
-    if (screenHeight != designHeight) ScaleBy(screenHeight, designHeight);
+    // At 96 pixels per inch the two are the same font, and the font system need not start yet.
+    const double ppi = Environment::PixelsPerInch();
+    if (ppi != 96.0) {
+        QFont font = ToQFont(Font());
+        const int designHeight = QFontMetrics(font).height();
+        font.setPixelSize(std::max(1, int(std::lround(std::abs(Font().Height) * ppi / 96.0))));
+        const int screenHeight = QFontMetrics(font).height();
+        if (screenHeight != designHeight) ScaleBy(screenHeight, designHeight);
+    }
     TControl::Loaded();
 }
 

@@ -58,6 +58,7 @@ protected:
     // Declares the fields and handlers of the concrete form class.
     virtual void Publish(Published &published) = 0;
 
+    void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;

@@ -37,7 +37,7 @@ void TLabel::FontChanged() {
 }
 
 void TLabel::adjustSize() {
-    if (!m_autoSize) return;
+    if (!m_autoSize || !FontReady()) return;
     const QFontMetrics metrics(m_qfont);
     resize(metrics.horizontalAdvance(m_caption), metrics.height());
 }
@@ -45,6 +45,7 @@ void TLabel::adjustSize() {
 void TLabel::paintEvent(QPaintEvent *) {
     QPainter p(this);
     if (!m_transparent) p.fillRect(rect(), Color());
+    if (!FontReady()) return;
     p.setFont(m_qfont);
     p.setPen(Font().Color);
     p.drawText(rect(), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, m_caption);

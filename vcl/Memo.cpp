@@ -17,25 +17,18 @@ constexpr int EdgeWidth = 2;
 
 } // namespace
 
-TMemo::TMemo(QWidget *parent) : TControl(parent), m_edit(new QTextEdit(this)) {
+TMemo::TMemo(QWidget *parent) : TControl(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setCursor(Qt::IBeamCursor);
-    m_edit->setFrameShape(QFrame::NoFrame);
-    m_edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_edit->setLineWrapMode(QTextEdit::WidgetWidth);
-    m_edit->setWordWrapMode(QTextOption::WordWrap);
-    m_edit->setAcceptRichText(false);
-    m_edit->setTabChangesFocus(true);
-    m_edit->document()->setDocumentMargin(2);
-    m_edit->viewport()->setCursor(Qt::IBeamCursor);
-    m_edit->setFocusPolicy(Qt::StrongFocus);
     setFocusPolicy(Qt::StrongFocus);
-    setFocusProxy(m_edit);
 }
 
 QString TMemo::Text() const {
-    return m_edit->toPlainText();
+    if (m_edit) return m_edit->toPlainText();
+    QString text;
+    for (const QString &line : m_lines)
+        text += line + '\n';
+    return text;
 }
 
 void TMemo::SetProperty(const QString &name, const DfmValue &value, const Published &form) {
@@ -52,10 +45,22 @@ void TMemo::SetProperty(const QString &name, const DfmValue &value, const Publis
     }
 }
 
-void TMemo::Loaded() {
-    QString text;
-    for (const QString &line : m_lines)
-        text += line + '\n';
+// A text edit lays its text out as soon as it exists, which starts the font system: it is made
+// when the font comes in.
+void TMemo::makeEdit() {
+    const QString text = Text();
+    m_edit = new QTextEdit(this);
+    m_edit->setFrameShape(QFrame::NoFrame);
+    m_edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_edit->setLineWrapMode(QTextEdit::WidgetWidth);
+    m_edit->setWordWrapMode(QTextOption::WordWrap);
+    m_edit->setAcceptRichText(false);
+    m_edit->setTabChangesFocus(true);
+    m_edit->document()->setDocumentMargin(2);
+    m_edit->viewport()->setCursor(Qt::IBeamCursor);
+    m_edit->setFocusPolicy(Qt::StrongFocus);
+    m_edit->setGeometry(rect().adjusted(EdgeWidth, EdgeWidth, -EdgeWidth, -EdgeWidth));
     m_edit->setPlainText(text);
     QTextCursor all(m_edit->document());
     all.select(QTextCursor::Document);
@@ -65,10 +70,16 @@ void TMemo::Loaded() {
     m_edit->setReadOnly(m_readOnly);
     if (m_readOnly)
         m_edit->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    TControl::Loaded();
+    const bool focused = hasFocus();
+    // Where it would have been had it been made with the box: straight after it in the Tab order.
+    QWidget::setTabOrder(this, m_edit);
+    setFocusProxy(m_edit);
+    if (focused) m_edit->setFocus();
+    m_edit->show();
 }
 
 void TMemo::FontChanged() {
+    if (!m_edit) makeEdit();
     const QFont font = ToQFont(Font());
     m_edit->setFont(font);
     if (m_readOnly) takeNoRoomForTrailingSpaces(font);
@@ -106,7 +117,7 @@ void TMemo::paintEvent(QPaintEvent *) {
 }
 
 void TMemo::resizeEvent(QResizeEvent *event) {
-    m_edit->setGeometry(rect().adjusted(EdgeWidth, EdgeWidth, -EdgeWidth, -EdgeWidth));
+    if (m_edit) m_edit->setGeometry(rect().adjusted(EdgeWidth, EdgeWidth, -EdgeWidth, -EdgeWidth));
     TControl::resizeEvent(event);
 }
 

@@ -19,7 +19,6 @@ public:
     QString Text() const;
 
     void SetProperty(const QString &name, const DfmValue &value, const Published &form) override;
-    void Loaded() override;
 
 protected:
     void FontChanged() override;
@@ -28,9 +27,10 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    void makeEdit();
     void takeNoRoomForTrailingSpaces(const QFont &font);
 
-    QTextEdit *m_edit;
+    QTextEdit *m_edit = nullptr;
     QStringList m_lines;
     Qt::Alignment m_alignment = Qt::AlignLeft;
     bool m_readOnly = false;

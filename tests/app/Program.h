@@ -8,7 +8,10 @@
 // The main window as start-up builds it, with an application object of its own.
 struct Program {
     vcl::TApplication app;
-    Program() { app.CreateForm(Form1); }
+    Program() {
+        app.CreateForm(Form1);
+        QCoreApplication::sendPostedEvents(); // as the event loop does first: the fonts come in
+    }
     TForm1 &form() { return *Form1; }
     void show(vcl::TWindowState state = vcl::TWindowState::wsNormal) {
         form().ShowFirst(state);
