@@ -1,5 +1,6 @@
 #include "Image.h"
 
+#include <QImageReader>
 #include <QPainter>
 
 namespace vcl {
@@ -8,18 +9,26 @@ TImage::TImage(QWidget *parent) : TControl(parent) {}
 
 void TImage::SetProperty(const QString &name, const DfmValue &value, const Published &form) {
     if (name == QLatin1String("Picture")) {
-        // A picture compiled into the program, by its file name.
+        // A picture compiled into the program, by its file name. Only its header is read here;
+        // it is decoded when first drawn, after the window has been shown.
         const QString file = value.ToString();
-        if (!m_picture.load(QStringLiteral(":/") + file))
+        m_path = QStringLiteral(":/") + file;
+        m_picture = QPixmap();
+        if (!QImageReader(m_path).canRead())
             throw EReadError(QStringLiteral("no picture %1").arg(file));
     } else {
         TControl::SetProperty(name, value, form);
     }
 }
 
+const QPixmap &TImage::Picture() const {
+    if (m_picture.isNull() && !m_path.isEmpty()) m_picture.load(m_path);
+    return m_picture;
+}
+
 void TImage::paintEvent(QPaintEvent *) {
     QPainter p(this);
-    p.drawPixmap(0, 0, m_picture);
+    p.drawPixmap(0, 0, Picture());
 }
 
 } // namespace vcl

@@ -12,14 +12,15 @@ class TImage : public TControl {
 public:
     explicit TImage(QWidget *parent);
 
-    const QPixmap &Picture() const { return m_picture; }
+    const QPixmap &Picture() const;
     void SetProperty(const QString &name, const DfmValue &value, const Published &form) override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    QPixmap m_picture;
+    QString m_path;
+    mutable QPixmap m_picture;
 };
 
 } // namespace vcl

@@ -110,6 +110,9 @@ void FormReaderTest::faults_data() {
         << "fixture.dfm:1: the form is of class TFixture, not TOther";
     QTest::newRow("missing end") << "object F: TFixture\n  object Box: TPanel\n"
                                  << "fixture.dfm:3: 'end' expected";
+    QTest::newRow("missing picture")
+        << withBox("", "", "  object Pic: TImage\n    Picture = 'nothere.xpm'\n  end\n")
+        << "fixture.dfm:5: Picture: no picture nothere.xpm";
     QTest::newRow("unterminated string")
         << withBox("", "    Caption = 'open\n") << "fixture.dfm:3: unterminated string";
 }
