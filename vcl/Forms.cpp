@@ -3,6 +3,7 @@
 #include "Application.h"
 #include "Environment.h"
 #include "FormReader.h"
+#include "PropertyEcho.h"
 
 #include <QCloseEvent>
 #include <QFile>
@@ -148,6 +149,7 @@ void TForm::ShowFirst(TWindowState state) {
             show();
         break;
     }
+    QuietPropertyEcho(this);
 }
 
 bool TForm::Minimized() const {

@@ -94,6 +94,34 @@ class WindowButtonsTest(harness.ProgramTest):
             self.wait_colours(session, {"minimise": GREY, "about": GREEN, "close": GREY})
             self.assertTrue(program.running())
 
+    def test_minimise_button_follows_what_the_window_manager_did(self):
+        # The window manager minimises and restores the window behind the program's back (as a
+        # taskbar does); the program must know each time, or its button would think the window
+        # minimised already and do nothing.
+        with harness.XSession(1280, 1024) as session:
+            program, window = self.start(session)
+
+            def reach(state):
+                harness.wait_until(lambda: session.wm_state(window) == state, TIMEOUT, state)
+
+            for cycle in range(2):
+                with self.subTest(cycle=cycle):
+                    session.minimize(window)
+                    reach("Iconic")
+                    session.mouse_move(600, 600)
+                    session.activate(window)
+                    reach("Normal")
+                    # Not where the last click was: Qt takes a move to the point it last saw the
+                    # pointer at, before the window went, for no move at all.
+                    session.mouse_move(1280 - BOXES["minimise"] + 10 + 5 * cycle, 30)
+                    self.wait_colours(session, {"minimise": GREEN})
+                    session.click()
+                    reach("Iconic")
+                    session.mouse_move(600, 600)
+                    session.activate(window)
+                    reach("Normal")
+            self.assertTrue(program.running())
+
 
 if __name__ == "__main__":
     harness.main()
