@@ -42,6 +42,8 @@ TForm::TForm(const QString &className, const QString &resource)
     m_scroller->viewport()->setMouseTracking(true);
     m_client->setMouseTracking(true);
     m_client->installEventFilter(this);
+    // Until the description gives its client size: nothing measures the window for one.
+    resize(640, 480);
 }
 
 // The scroll area fills the window; placed by hand, as a layout would ask it for a size hint
