@@ -4,7 +4,6 @@
 #include <QApplication>
 
 int main(int argc, char *argv[]) {
-    vcl::PrepareQt();
     QApplication qt(argc, argv);
     vcl::TApplication application;
     return application.Execute([] {

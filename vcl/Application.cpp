@@ -69,10 +69,6 @@ QIcon EnlargedIcon(const QPixmap &picture) {
     return QIcon(new EnlargingIconEngine(picture));
 }
 
-void PrepareQt() {
-    if (!qEnvironmentVariableIsSet("QT_NO_GLIB")) qputenv("QT_NO_GLIB", "1");
-}
-
 QString ErrorMessage(std::exception_ptr error) {
     try {
         std::rethrow_exception(error);

@@ -18,10 +18,6 @@ namespace vcl {
 // character after the first in lower case.
 QString InitialTitle(const QString &executablePath);
 
-// Chooses what Qt reads as it starts, so it comes before the QApplication: Qt's own event loop
-// rather than GLib's, which costs another wake-up each second, unless QT_NO_GLIB is set already.
-void PrepareQt();
-
 // The one application object: it owns the main window, shows it, runs the message loop, and
 // holds the title that the window's taskbar entry shows. Needs a QApplication.
 class TApplication : public QObject {
