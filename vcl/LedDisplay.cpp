@@ -2,7 +2,6 @@
 
 #include "LedSegments.h"
 
-#include <QPaintEvent>
 #include <QPainter>
 #include <QPolygonF>
 
@@ -14,15 +13,8 @@ TRzLEDDisplay::TRzLEDDisplay(QWidget *parent) : TControl(parent) {
 
 void TRzLEDDisplay::SetCaption(const QString &caption) {
     if (caption == m_caption) return;
-    // Only the cells whose character changed: in most ticks one of the two.
-    const QList<uint> before = m_caption.toUcs4(), after = caption.toUcs4();
-    QRegion changed;
-    for (int i = 0; i < m_cells; ++i) {
-        const uint was = i < before.size() ? before[i] : 0, is = i < after.size() ? after[i] : 0;
-        if (was != is) changed += CellRect(i);
-    }
     m_caption = caption;
-    if (!changed.isEmpty()) repaint(changed);
+    repaint();
 }
 
 QRect TRzLEDDisplay::CellRect(int i) const {
@@ -54,7 +46,7 @@ void TRzLEDDisplay::SetProperty(const QString &name, const DfmValue &value, cons
     }
 }
 
-void TRzLEDDisplay::paintEvent(QPaintEvent *event) {
+void TRzLEDDisplay::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.fillRect(rect(), m_backColor);
     if (m_lowered)
@@ -66,7 +58,6 @@ void TRzLEDDisplay::paintEvent(QPaintEvent *event) {
     const QList<uint> characters = m_caption.toUcs4();
     for (int i = 0; i < m_cells; ++i) {
         const QRect cell = CellRect(i);
-        if (!event->region().intersects(cell)) continue;
         const led::SegmentMask lit = i < characters.size() ? led::LitSegments(characters[i]) : 0;
         if (!lit && !drawUnlit) continue;
         p.setTransform(QTransform::fromScale(cell.width() / led::DesignWidth,

@@ -186,12 +186,8 @@ void LedDisplayTest::redrawsOnlyOnChange() {
     QVERIFY(QTest::qWaitForWindowExposed(&f));
     struct Counter : QObject {
         int paints = 0;
-        QRegion region;
         bool eventFilter(QObject *, QEvent *e) override {
-            if (e->type() == QEvent::Paint) {
-                ++paints;
-                region = static_cast<QPaintEvent *>(e)->region();
-            }
+            paints += e->type() == QEvent::Paint;
             return false;
         }
     } counter;
@@ -199,18 +195,9 @@ void LedDisplayTest::redrawsOnlyOnChange() {
     f.Two->SetCaption("00");
     QCOMPARE(counter.paints, 0);
     f.Two->SetCaption("01");
-    QCOMPARE(counter.paints, 1);                           // at once, before the write returns
-    QCOMPARE(counter.region, QRegion(f.Two->CellRect(1))); // only the cell that changed
+    QCOMPARE(counter.paints, 1); // at once, before the write returns
     f.Two->SetCaption("01");
     QCOMPARE(counter.paints, 1);
-    f.Two->SetCaption("10");
-    QCOMPARE(counter.region, QRegion(f.Two->CellRect(0)) + f.Two->CellRect(1));
-    f.Two->SetCaption("1");
-    QCOMPARE(counter.region, QRegion(f.Two->CellRect(1))); // a cell left empty is drawn too
-    // What a cell shows is the same drawn alone or with the whole display.
-    const QImage alone = f.Two->grab().toImage();
-    f.Two->repaint();
-    QCOMPARE(f.Two->grab().toImage(), alone);
 }
 
 QTEST_MAIN(LedDisplayTest)
