@@ -60,7 +60,7 @@ void TMemo::makeEdit() {
     m_edit->document()->setDocumentMargin(2);
     m_edit->viewport()->setCursor(Qt::IBeamCursor);
     m_edit->setFocusPolicy(Qt::StrongFocus);
-    m_edit->setGeometry(rect().adjusted(EdgeWidth, EdgeWidth, -EdgeWidth, -EdgeWidth));
+    placeEdit();
     m_edit->setPlainText(text);
     QTextCursor all(m_edit->document());
     all.select(QTextCursor::Document);
@@ -116,8 +116,12 @@ void TMemo::paintEvent(QPaintEvent *) {
              *ColorByName(QStringLiteral("cl3DLight")));
 }
 
-void TMemo::resizeEvent(QResizeEvent *event) {
+void TMemo::placeEdit() {
     if (m_edit) m_edit->setGeometry(rect().adjusted(EdgeWidth, EdgeWidth, -EdgeWidth, -EdgeWidth));
+}
+
+void TMemo::resizeEvent(QResizeEvent *event) {
+    placeEdit();
     TControl::resizeEvent(event);
 }
 

@@ -28,6 +28,7 @@ protected:
 
 private:
     void makeEdit();
+    void placeEdit(); // inside the edge
     void takeNoRoomForTrailingSpaces(const QFont &font);
 
     QTextEdit *m_edit = nullptr;
