@@ -53,8 +53,12 @@ void TForm1::Publish(vcl::Published &p) {
 
 void TForm1::Loaded() {
     TForm::Loaded();
-    // The board reads as the headline and the time left, worked out only when a screen reader
-    // asks, so it is not told of every second.
+    // The board reads as the headline and the time left in words, worked out only when a screen
+    // reader asks, so it is not told of every second. Its displays, read one by one, would give
+    // bare digits and colons that may come from two different seconds, so they are left out.
+    for (vcl::TRzLEDDisplay *display :
+         {Days, RzLEDDisplay1, Hours, RzLEDDisplay2, Minutes, RzLEDDisplay3, Seconds})
+        display->AccessibleLeftOut = true;
     Panel1->AccessibleName = Label5->Caption();
     Panel1->AccessibleValue = [this] {
         return QString::fromStdString(

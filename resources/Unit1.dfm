@@ -179,7 +179,6 @@ object Form1: TForm1
       OnClick = x2Click
     end
     object x1: TImage
-      AccessibleName = 'Закрыть'
       Left = 128
       Top = 8
       Width = 33
@@ -199,7 +198,6 @@ object Form1: TForm1
       OnClick = m2Click
     end
     object m1: TImage
-      AccessibleName = 'Свернуть'
       Left = 72
       Top = 8
       Width = 33
@@ -219,7 +217,6 @@ object Form1: TForm1
       OnClick = q2Click
     end
     object q1: TImage
-      AccessibleName = 'О программе'
       Left = 16
       Top = 8
       Width = 33
@@ -230,6 +227,7 @@ object Form1: TForm1
     end
   end
   object Panel2: TPanel
+    AccessibleName = 'О программе'
     Left = 240
     Top = 112
     Width = 593

@@ -8,21 +8,75 @@ namespace vcl {
 
 namespace {
 
+// A control as assistive technology sees it. The tree runs from control to control: the
+// widgets that only carry them (the form's scroll area and its client) and the controls that
+// AccessibleShown leaves out are not in it.
 class ControlAccessible : public QAccessibleWidget {
 public:
     explicit ControlAccessible(TControl *control) : QAccessibleWidget(control) {}
 
     // Asked anew each time: the interface may be made before the description sets the events.
     QAccessible::Role role() const override {
-        return QAccessible::Role(static_cast<TControl *>(widget())->AccessibleRole());
+        return QAccessible::Role(control()->AccessibleRole());
     }
 
     QString text(QAccessible::Text t) const override {
-        auto *control = static_cast<TControl *>(widget());
-        if (t == QAccessible::Name && !control->AccessibleName.isEmpty())
-            return control->AccessibleName;
-        if (t == QAccessible::Value && control->AccessibleValue) return control->AccessibleValue();
+        TControl *c = control();
+        if (t == QAccessible::Name) {
+            if (!c->AccessibleName.isEmpty()) return c->AccessibleName;
+            const QString caption = c->AccessibleCaption();
+            if (!caption.isEmpty()) return caption;
+        }
+        // AT-SPI has no text value; its readers read the description.
+        if ((t == QAccessible::Value || t == QAccessible::Description) && c->AccessibleValue)
+            return c->AccessibleValue();
         return QAccessibleWidget::text(t);
+    }
+
+    QAccessibleInterface *parent() const override {
+        if (TControl *holder = control()->ParentControl())
+            return QAccessible::queryAccessibleInterface(holder);
+        return QAccessibleWidget::parent();
+    }
+    int childCount() const override { return int(children().size()); }
+    QAccessibleInterface *child(int index) const override {
+        const QList<QWidget *> all = children();
+        return index >= 0 && index < all.size() ? QAccessible::queryAccessibleInterface(all[index])
+                                                : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override {
+        return child ? int(children().indexOf(child->object())) : -1;
+    }
+
+    // A control with a click can be pressed: the click then comes from the message loop, as a
+    // mouse's would, after the request has been answered.
+    QStringList actionNames() const override {
+        QStringList names;
+        if (control()->OnClick && widget()->isEnabled()) names << pressAction();
+        return names + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString &name) override {
+        TControl *c = control();
+        if (name != pressAction() || !c->OnClick || !c->isEnabled()) {
+            QAccessibleWidget::doAction(name);
+            return;
+        }
+        QMetaObject::invokeMethod(
+            c, [c] { Dispatch([c] { c->OnClick(c); }); }, Qt::QueuedConnection);
+    }
+
+private:
+    TControl *control() const { return static_cast<TControl *>(widget()); }
+
+    QList<QWidget *> children() const {
+        QList<QWidget *> found;
+        for (QObject *object : control()->Client()->children()) {
+            auto *w = qobject_cast<QWidget *>(object);
+            if (!w || w->isWindow()) continue;
+            auto *c = dynamic_cast<TControl *>(w);
+            if (!c || c->AccessibleShown()) found << w;
+        }
+        return found;
     }
 };
 

@@ -13,6 +13,8 @@ public:
     void SetProperty(const QString &name, const DfmValue &value, const Published &form) override;
     void Loaded() override;
     void ScaleBy(int m, int d) override;
+    // Decoration only.
+    bool AccessibleShown() const override { return false; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -226,7 +226,7 @@ private:
 };
 
 int TControl::AccessibleRole() const {
-    return OnClick || OnMouseMove ? QAccessible::Button : QAccessible::Client;
+    return OnClick ? QAccessible::Button : QAccessible::Client;
 }
 
 void TControl::CancelMouseCapture() {

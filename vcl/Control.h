@@ -52,13 +52,19 @@ public:
     TNotifyEvent OnClick;
     TMouseMoveEvent OnMouseMove;
 
-    // What assistive technology reads as the control's name and value, asked for only when it
-    // reads them: kept here rather than in QWidget, whose setter wakes the accessibility bridge
-    // at start-up.
+    // What assistive technology reads as the control's name and value (also given as its
+    // description, which AT-SPI readers read), asked for only when it reads them: kept here
+    // rather than in QWidget, whose setter wakes the accessibility bridge at start-up.
     QString AccessibleName;
     std::function<QString()> AccessibleValue;
-    // What assistive technology takes the control for.
+    // What assistive technology takes the control for, a QAccessible::Role.
     virtual int AccessibleRole() const;
+    // The name when AccessibleName gives none, such as a label's text.
+    virtual QString AccessibleCaption() const { return {}; }
+    // Whether assistive technology sees the control at all: not when it is only decoration, or
+    // when AccessibleLeftOut is set because another object tells what it shows.
+    virtual bool AccessibleShown() const { return !AccessibleLeftOut; }
+    bool AccessibleLeftOut = false;
 
     // Lets go of the mouse that a left press on a control holds until its release.
     static void CancelMouseCapture();

@@ -5,6 +5,7 @@
 #include "FormReader.h"
 #include "PropertyEcho.h"
 
+#include <QAccessible>
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileInfo>
@@ -229,6 +230,10 @@ void TForm::updateScrollRange() {
         bottom = std::max(bottom, child->Top() + child->Height());
     }
     m_client->setMinimumSize(right, bottom);
+}
+
+int TForm::AccessibleRole() const {
+    return QAccessible::Window;
 }
 
 } // namespace vcl

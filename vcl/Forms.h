@@ -46,6 +46,7 @@ public:
     void SetProperty(const QString &name, const DfmValue &value, const Published &form) override;
     void Loaded() override;
     void ScaleBy(int m, int d) override;
+    int AccessibleRole() const override;
 
     // Shows the window as the application starts: normally, maximised, or minimised without
     // running OnShow, which then runs on the first restore.

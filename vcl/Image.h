@@ -13,6 +13,8 @@ public:
     explicit TImage(QWidget *parent);
 
     const QPixmap &Picture() const;
+    // A picture that takes no click is decoration, or the look of the one beneath it.
+    bool AccessibleShown() const override { return OnClick && TControl::AccessibleShown(); }
     void SetProperty(const QString &name, const DfmValue &value, const Published &form) override;
 
 protected:

@@ -1,5 +1,6 @@
 #include "Label.h"
 
+#include <QAccessible>
 #include <QFontMetrics>
 #include <QPainter>
 
@@ -49,6 +50,10 @@ void TLabel::paintEvent(QPaintEvent *) {
     p.setFont(m_qfont);
     p.setPen(Font().Color);
     p.drawText(rect(), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, m_caption);
+}
+
+int TLabel::AccessibleRole() const {
+    return QAccessible::StaticText;
 }
 
 } // namespace vcl

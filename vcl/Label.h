@@ -12,6 +12,9 @@ public:
     QString Caption() const { return m_caption; }
     void SetCaption(const QString &caption);
 
+    int AccessibleRole() const override;
+    QString AccessibleCaption() const override { return m_caption; }
+
     void SetProperty(const QString &name, const DfmValue &value, const Published &form) override;
 
 protected:

@@ -2,6 +2,7 @@
 
 #include "LedSegments.h"
 
+#include <QAccessible>
 #include <QPainter>
 #include <QPolygonF>
 
@@ -71,6 +72,10 @@ void TRzLEDDisplay::paintEvent(QPaintEvent *) {
             p.drawPolygon(shape.data(), static_cast<int>(shape.size()));
         }
     }
+}
+
+int TRzLEDDisplay::AccessibleRole() const {
+    return QAccessible::StaticText;
 }
 
 } // namespace vcl

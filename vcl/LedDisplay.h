@@ -16,6 +16,9 @@ public:
     // The rectangle of cell i within the display.
     QRect CellRect(int i) const;
 
+    int AccessibleRole() const override;
+    QString AccessibleCaption() const override { return m_caption; }
+
     void SetProperty(const QString &name, const DfmValue &value, const Published &form) override;
 
 protected:

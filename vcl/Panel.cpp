@@ -1,5 +1,6 @@
 #include "Panel.h"
 
+#include <QAccessible>
 #include <QPainter>
 
 namespace vcl {
@@ -40,6 +41,10 @@ void TPanel::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.fillRect(rect(), Color());
     DrawBevel(p, DrawBevel(p, rect(), m_bevelOuter, m_bevelWidth), m_bevelInner, m_bevelWidth);
+}
+
+int TPanel::AccessibleRole() const {
+    return OnClick ? TControl::AccessibleRole() : QAccessible::Grouping;
 }
 
 } // namespace vcl

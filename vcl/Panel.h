@@ -11,6 +11,7 @@ public:
 
     bool IsWindowed() const override { return true; }
     QRect InsideRect() const override;
+    int AccessibleRole() const override;
     void SetProperty(const QString &name, const DfmValue &value, const Published &form) override;
 
 protected:
