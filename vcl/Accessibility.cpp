@@ -3,6 +3,7 @@
 #include "Control.h"
 
 #include <QAccessibleWidget>
+#include <QRect>
 
 namespace vcl {
 
@@ -10,10 +11,17 @@ namespace {
 
 // A control as assistive technology sees it. The tree runs from control to control: the
 // widgets that only carry them (the form's scroll area and its client) and the controls that
-// AccessibleShown leaves out are not in it.
-class ControlAccessible : public QAccessibleWidget {
+// AccessibleShown leaves out are not in it. A control with a value gives it as its text too,
+// which is what screen readers read of an object that takes no focus.
+class ControlAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
     explicit ControlAccessible(TControl *control) : QAccessibleWidget(control) {}
+
+    void *interface_cast(QAccessible::InterfaceType t) override {
+        if (t == QAccessible::TextInterface && control()->AccessibleValue)
+            return static_cast<QAccessibleTextInterface *>(this);
+        return QAccessibleWidget::interface_cast(t);
+    }
 
     // Asked anew each time: the interface may be made before the description sets the events.
     QAccessible::Role role() const override {
@@ -65,7 +73,27 @@ public:
             c, [c] { Dispatch([c] { c->OnClick(c); }); }, Qt::QueuedConnection);
     }
 
+    // The value as a text with neither a caret nor a selection, laid out nowhere of its own.
+    QString text(int start, int end) const override { return value().mid(start, end - start); }
+    int characterCount() const override { return int(value().size()); }
+    QString attributes(int, int *start, int *end) const override {
+        *start = 0;
+        *end = characterCount();
+        return {};
+    }
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    int selectionCount() const override { return 0; }
+    void selection(int, int *start, int *end) const override { *start = *end = 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    QRect characterRect(int) const override { return {}; }
+    int offsetAtPoint(const QPoint &) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+
 private:
+    QString value() const { return control()->AccessibleValue(); }
     TControl *control() const { return static_cast<TControl *>(widget()); }
 
     QList<QWidget *> children() const {

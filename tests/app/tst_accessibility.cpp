@@ -63,8 +63,15 @@ void AccessibilityTest::boardReadsTheCountdown() {
         now += 1s;
     }
     QAccessible::installUpdateHandler(nullptr);
+    const QString words("26 дней 9 часов 52 минуты 49 секунд");
     for (QAccessible::Text t : {QAccessible::Value, QAccessible::Description})
-        QCOMPARE(text(Form1->Panel1, t), QString("26 дней 9 часов 52 минуты 49 секунд"));
+        QCOMPARE(text(Form1->Panel1, t), words);
+    QAccessibleTextInterface *board =
+        QAccessible::queryAccessibleInterface(Form1->Panel1)->textInterface();
+    QVERIFY(board);
+    QCOMPARE(board->text(0, board->characterCount()), words);
+    int start = -1, end = -1;
+    QCOMPARE(board->textAtOffset(3, QAccessible::WordBoundary, &start, &end), QString("дней"));
     // Read when asked, never announced every second.
     QVERIFY(!events.contains(QAccessible::ValueChanged));
     QVERIFY(!events.contains(QAccessible::DescriptionChanged));
