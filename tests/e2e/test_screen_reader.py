@@ -136,8 +136,13 @@ class ScreenReaderTest(harness.ProgramTest):
             # Pressed, not clicked: no button lights up.
             self.wait_pixels(session, {PANEL_CORNER: WHITE, **grey}, "the panel on the screen")
 
-            atspi.do_action(atspi.find(frame, "push button", "Закрыть панель"), "Press")
-            harness.wait_until(lambda: not atspi.showing(about), TIMEOUT, "the panel to close")
+            # The "X" button still takes the focus, and a press closes the panel.
+            x = atspi.find(frame, "push button", "Закрыть панель")
+            atspi.do_action(x, "SetFocus")
+            harness.wait_until(lambda: "focused" in atspi.states(x), TIMEOUT, "the focus on X")
+            atspi.do_action(x, "Press")
+            harness.wait_until(lambda: not atspi.showing(about) and "focused" not in atspi.states(x),
+                               TIMEOUT, "the panel to close and give the focus back")
             self.wait_pixels(session, {PANEL_CORNER: BLACK, **grey}, "the panel gone")
 
             atspi.do_action(atspi.find(frame, "push button", "Свернуть"), "Press")
