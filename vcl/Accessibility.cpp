@@ -35,7 +35,7 @@ public:
             const QString caption = c->AccessibleCaption();
             if (!caption.isEmpty()) return caption;
         }
-        // AT-SPI has no text value; its readers read the description.
+        // AT-SPI has no text value: there the value reaches readers as description and text.
         if ((t == QAccessible::Value || t == QAccessible::Description) && c->AccessibleValue)
             return c->AccessibleValue();
         return QAccessibleWidget::text(t);
