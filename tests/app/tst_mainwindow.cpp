@@ -6,6 +6,9 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include <cstdlib>
+#include <ctime>
+
 using namespace vcl;
 using namespace std::chrono;
 
@@ -75,6 +78,7 @@ private slots:
     void tick_data();
     void tick();
     void onlyChangedDisplaysRedraw();
+    void zoneChangeFollowed();
     void minimiseAndRestore();
     void launchRequests_data();
     void launchRequests();
@@ -305,6 +309,30 @@ void MainWindowTest::onlyChangedDisplaysRedraw() {
     clock.set(12, 6, 0, 1, 2); // 25d:23h:58m:58s
     f.TimerTimer(f.Timer);
     QCOMPARE(log.names, QStringList({"Days", "Hours", "Minutes", "Seconds"}));
+}
+
+// A traveller's laptop set to another zone while the program runs: the next tick counts in it.
+void MainWindowTest::zoneChangeFollowed() {
+    struct Zone {
+        QByteArray before = qgetenv("TZ");
+        Zone(const char *zone) { qputenv("TZ", zone); }
+        ~Zone() {
+            if (before.isNull())
+                qunsetenv("TZ");
+            else
+                qputenv("TZ", before);
+            tzset();
+        }
+    } zone("UTC");
+    FixedClock clock(12, 5, 14, 7, 9); // UTC
+    Program p;
+    p.show();
+    TForm1 &f = p.form();
+    f.TimerTimer(f.Timer);
+    QCOMPARE(p.app.Title(), QString("26d:09h:52m:51s"));
+    qputenv("TZ", "Asia/Vladivostok"); // ten hours ahead: 6 December 00:07:09
+    f.TimerTimer(f.Timer);
+    QCOMPARE(p.app.Title(), QString("25d:23h:52m:51s"));
 }
 
 void MainWindowTest::minimiseAndRestore() {
