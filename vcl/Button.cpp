@@ -106,7 +106,9 @@ void TRzButton::mouseReleaseEvent(QMouseEvent *event) {
 }
 
 void TRzButton::keyPressEvent(QKeyEvent *event) {
-    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier) {
+    // Shift and Ctrl may be held; Alt+Space opens the window menu.
+    if (event->key() == Qt::Key_Space &&
+        !(event->modifiers() & (Qt::AltModifier | Qt::MetaModifier))) {
         if (!event->isAutoRepeat() && !m_spaceDown) {
             m_spaceDown = true;
             update();

@@ -250,6 +250,12 @@ private:
             key(Qt::Key_Escape);
         } else if (step == "space") {
             key(Qt::Key_Space);
+        } else if (step == "shift-space") {
+            key(Qt::Key_Space, Qt::ShiftModifier);
+        } else if (step == "ctrl-space") {
+            key(Qt::Key_Space, Qt::ControlModifier);
+        } else if (step == "alt-space") {
+            key(Qt::Key_Space, Qt::AltModifier);
         } else if (step == "space-down") {
             QTest::keyPress(m_window, Qt::Key_Space);
         } else if (step == "space-up") {
@@ -582,6 +588,10 @@ void AboutControlsTest::keyboardAndMouse_data() {
         << "tab tab space-down tab space-up" << 0 << "memo" << true;
     QTest::newRow("Space in the memo") << "tab space" << 0 << "memo" << true;
     QTest::newRow("Space on the window") << "space" << 0 << "form" << true;
+    QTest::newRow("Shift+Space on the button") << "tab tab shift-space" << 1 << "form" << false;
+    QTest::newRow("Ctrl+Space on the button") << "tab tab ctrl-space" << 1 << "form" << false;
+    // Alt+Space is the window menu's.
+    QTest::newRow("Alt+Space on the button") << "tab tab alt-space" << 0 << "ok" << true;
     // The mouse clicks on a release inside after a left press inside.
     QTest::newRow("click") << "press release" << 1 << "form" << false;
     QTest::newRow("press gives the focus") << "press" << 0 << "ok" << true;
