@@ -30,7 +30,8 @@ void drawFocusDots(QPainter &p, const QRect &r, const QColor &color) {
 TRzButton::TRzButton(QWidget *parent) : TControl(parent) {
     m_parentColor = true;
     setAttribute(Qt::WA_OpaquePaintEvent);
-    setFocusPolicy(Qt::StrongFocus);
+    // Tab gives it the focus, and of the mouse buttons only the left one (mousePressEvent).
+    setFocusPolicy(Qt::TabFocus);
     resize(75, 25);
 }
 
@@ -83,6 +84,7 @@ void TRzButton::paintEvent(QPaintEvent *) {
 void TRzButton::mousePressEvent(QMouseEvent *event) {
     event->accept();
     if (event->button() != Qt::LeftButton) return;
+    setFocus(Qt::MouseFocusReason);
     m_mouseDown = true;
     m_mouseInside = true;
     update();

@@ -275,8 +275,9 @@ private:
         } else if (step == "release") {
             QTest::mouseRelease(m_window, Qt::LeftButton, {}, m_pointer);
             m_held &= ~Qt::LeftButton;
-        } else if (step == "right-click") {
-            QTest::mouseClick(m_window, Qt::RightButton, {}, onButton({20, 12}));
+        } else if (step == "right-click" || step == "middle-click") {
+            const Qt::MouseButton b = step == "right-click" ? Qt::RightButton : Qt::MiddleButton;
+            QTest::mouseClick(m_window, b, {}, onButton({20, 12}));
         } else if (step == "memo-click") {
             QTest::mouseClick(m_window, Qt::LeftButton, {},
                               m_f.Memo1->mapTo(&m_f, QPoint(248, 30)));
@@ -405,7 +406,7 @@ void AboutControlsTest::buttonLooks_data() {
     QTest::newRow("held, pointer out") << "press out" << false << true;
     QTest::newRow("held, pointer back in") << "press out in" << true << true;
     QTest::newRow("Space held") << "tab tab space-down" << true << true;
-    QTest::newRow("right button held") << "right-press" << false << true;
+    QTest::newRow("right button held") << "right-press" << false << false;
 }
 
 void AboutControlsTest::buttonLooks() {
@@ -598,7 +599,11 @@ void AboutControlsTest::keyboardAndMouse_data() {
     QTest::newRow("press, leave, release outside") << "press out release" << 0 << "ok" << true;
     QTest::newRow("press, leave, come back, release")
         << "press out in release" << 1 << "form" << false;
-    QTest::newRow("right click") << "right-click" << 0 << "ok" << true;
+    // The other buttons do nothing: the focus stays where it was, so Enter stays the memo's.
+    QTest::newRow("right and middle clicks")
+        << "tab right-click middle-click enter" << 0 << "memo" << true;
+    QTest::newRow("right and middle clicks from the window")
+        << "right-click middle-click" << 0 << "form" << true;
     // Tab reaches only the memo and the button, and only while they are shown.
     QTest::newRow("Tab cycles") << "tab tab tab" << 0 << "memo" << true;
     QTest::newRow("Shift+Tab from the window") << "backtab" << 0 << "ok" << true;
