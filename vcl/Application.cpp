@@ -183,7 +183,7 @@ void TApplication::Restore() {
 void TApplication::SetTitle(const QString &title) {
     if (title == m_title) return;
     m_title = title;
-    if (TForm *form = MainForm()) form->setWindowTitle(title);
+    if (TForm *form = MainForm()) SetWindowText(form, title);
 }
 
 void TApplication::HandleException(std::exception_ptr error) {

@@ -48,6 +48,13 @@ QColor ToColor(const DfmValue &value) {
     throw EReadError(QStringLiteral("unknown colour '%1'").arg(value.text));
 }
 
+void SetWindowText(QWidget *window, const QString &text) {
+    // Qt shows "[*][*]" as one "[*]", and an even run of them drops none.
+    QString escaped = text;
+    escaped.replace(QLatin1String("[*]"), QLatin1String("[*][*]"));
+    window->setWindowTitle(escaped);
+}
+
 TControl::TControl(QWidget *parent) : QWidget(parent) {
     setMouseTracking(true);
     setFocusPolicy(Qt::NoFocus);

@@ -111,7 +111,7 @@ void TForm::Loaded() {
     m_client->setPalette(palette);
     m_client->setAutoFillBackground(true);
     m_scroller->viewport()->setPalette(palette);
-    setWindowTitle(Application ? Application->Title() : QString());
+    SetWindowText(this, Application ? Application->Title() : QString());
 
     // The layout is made for the window font's "0" being as high as at 96 pixels per inch; on a
     // screen whose text is larger or smaller, everything grows or shrinks with it.

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <csignal>
 #include <functional>
@@ -73,6 +74,8 @@ private slots:
     void errorText_data();
     void errorText();
     void errorBoxCarriesTheTitle();
+    void titleShownVerbatim_data();
+    void titleShownVerbatim();
     void failedStartGivesExitCode1();
     void endRequests_data();
     void endRequests();
@@ -149,6 +152,37 @@ void ApplicationTest::errorBoxCarriesTheTitle() {
     QCOMPARE(recorder.boxes[0].text, QString("Boom."));
     QCOMPARE(recorder.boxes[1].caption, QString("26d:09h:52m:51s"));
     QCOMPARE(recorder.boxes[1].text, QString("Out of range."));
+}
+
+// Qt reads "[*]" in a window title as its mark of unsaved changes; the title is shown as it is.
+void ApplicationTest::titleShownVerbatim_data() {
+    QTest::addColumn<QString>("title");
+    QTest::newRow("one mark") << "Tik[*]arol";
+    QTest::newRow("two marks") << "Ab[*][*]cd";
+    QTest::newRow("three marks and more") << "[*][*][*]x[*]";
+}
+
+void ApplicationTest::titleShownVerbatim() {
+    QFETCH(QString, title);
+    TApplication app;
+    app.SetTitle(title); // as if it were the initial title: the window is built with it
+    TimerForm *form = nullptr;
+    app.CreateForm(form);
+    form->show();
+    QCOMPARE(form->windowHandle()->title(), title);
+    app.SetTitle("26d:09h:52m:51s");
+    app.SetTitle(title);
+    QCOMPARE(form->windowHandle()->title(), title);
+
+    QString caption;
+    QTimer::singleShot(0, [&] {
+        QWidget *box = QApplication::activeModalWidget();
+        QVERIFY(box);
+        caption = box->windowHandle()->title();
+        box->close();
+    });
+    Dispatch([] { throw Exception("Boom"); });
+    QCOMPARE(caption, title);
 }
 
 void ApplicationTest::failedStartGivesExitCode1() {
