@@ -82,8 +82,11 @@ void TRzButton::paintEvent(QPaintEvent *) {
 }
 
 void TRzButton::mousePressEvent(QMouseEvent *event) {
+    if (event->button() != Qt::LeftButton) {
+        TControl::mousePressEvent(event); // the mouse is not held for other buttons
+        return;
+    }
     event->accept();
-    if (event->button() != Qt::LeftButton) return;
     setFocus(Qt::MouseFocusReason);
     m_mouseDown = true;
     m_mouseInside = true;
