@@ -13,8 +13,9 @@ std::string twoDigits(long value) {
 TCountdownTexts ComputeCountdown(unsigned month, unsigned day, unsigned hour, unsigned minute,
                                  unsigned second) {
     const long elapsedToday = (hour * 60L + minute) * 60L + second;
-    // Counted as if the month had 31 days, so in any month the count ends on its day 31.
-    const long left = (31L - day) * SecondsPerDay + (SecondsPerDay - elapsedToday);
+    // In January the New Year has come and nothing is left. Any other month is counted as if it
+    // had 31 days, so the count ends on its day 31.
+    const long left = month == 1 ? 0 : (31L - day) * SecondsPerDay + (SecondsPerDay - elapsedToday);
 
     TCountdownTexts t;
     t.BeforeDecember = month < 12;

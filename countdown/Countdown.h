@@ -15,7 +15,8 @@ struct TCountdownTexts {
 };
 
 // The whole seconds from the given local time (fractions already dropped) to midnight at the end
-// of 31 December, split into days, hours, minutes and seconds. Pure: no clock is read here.
+// of 31 December, split into days, hours, minutes and seconds; none in January, when that
+// midnight has passed. Pure: no clock is read here.
 // month 1..12, day 1..31, hour 0..23, minute 0..59, second 0..59.
 TCountdownTexts ComputeCountdown(unsigned month, unsigned day, unsigned hour, unsigned minute,
                                  unsigned second);

@@ -154,6 +154,9 @@ void TApplication::Run() {
         form->ShowFirst(TWindowState::wsNormal);
         break;
     }
+    // A quit request fetched by a loop of a handler's own before this loop runs, such as that of
+    // an error box shown by FormShow, ended only that loop: this one fetches it again.
+    if (m_terminating) postQuit();
     m_exitCode = QCoreApplication::exec();
     m_forms.clear();
 }
@@ -161,7 +164,12 @@ void TApplication::Run() {
 void TApplication::Terminate() {
     if (m_terminating) return;
     m_terminating = true;
-    // Posted, so that the handler that asked runs to its end first.
+    postQuit();
+}
+
+void TApplication::postQuit() {
+    // Posted, so that the handler that asked runs to its end first. It ends every loop running
+    // when it is fetched.
     QMetaObject::invokeMethod(
         this, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
 }
@@ -183,7 +191,7 @@ void TApplication::Restore() {
 void TApplication::SetTitle(const QString &title) {
     if (title == m_title) return;
     m_title = title;
-    if (TForm *form = MainForm()) form->setWindowTitle(title);
+    if (TForm *form = MainForm()) SetWindowText(form, title);
 }
 
 void TApplication::HandleException(std::exception_ptr error) {

@@ -62,6 +62,7 @@ public:
 
 private:
     void installSignalHandlers();
+    void postQuit();
 
     std::vector<std::unique_ptr<TForm>> m_forms;
     QString m_title;

@@ -30,7 +30,8 @@ void drawFocusDots(QPainter &p, const QRect &r, const QColor &color) {
 TRzButton::TRzButton(QWidget *parent) : TControl(parent) {
     m_parentColor = true;
     setAttribute(Qt::WA_OpaquePaintEvent);
-    setFocusPolicy(Qt::StrongFocus);
+    // Tab gives it the focus, and of the mouse buttons only the left one (mousePressEvent).
+    setFocusPolicy(Qt::TabFocus);
     resize(75, 25);
 }
 
@@ -81,8 +82,12 @@ void TRzButton::paintEvent(QPaintEvent *) {
 }
 
 void TRzButton::mousePressEvent(QMouseEvent *event) {
+    if (event->button() != Qt::LeftButton) {
+        TControl::mousePressEvent(event); // the mouse is not held for other buttons
+        return;
+    }
     event->accept();
-    if (event->button() != Qt::LeftButton) return;
+    setFocus(Qt::MouseFocusReason);
     m_mouseDown = true;
     m_mouseInside = true;
     update();
@@ -106,7 +111,9 @@ void TRzButton::mouseReleaseEvent(QMouseEvent *event) {
 }
 
 void TRzButton::keyPressEvent(QKeyEvent *event) {
-    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier) {
+    // Shift and Ctrl may be held; Alt+Space opens the window menu.
+    if (event->key() == Qt::Key_Space &&
+        !(event->modifiers() & (Qt::AltModifier | Qt::MetaModifier))) {
         if (!event->isAutoRepeat() && !m_spaceDown) {
             m_spaceDown = true;
             update();

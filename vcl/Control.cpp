@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QWindow>
 
 namespace vcl {
 
@@ -46,6 +47,13 @@ QColor ToColor(const DfmValue &value) {
     }
     if (auto color = ColorByName(value.ToIdentifier())) return *color;
     throw EReadError(QStringLiteral("unknown colour '%1'").arg(value.text));
+}
+
+void SetWindowText(QWidget *window, const QString &text) {
+    // Qt shows "[*][*]" as one "[*]", and an even run of them drops none.
+    QString escaped = text;
+    escaped.replace(QLatin1String("[*]"), QLatin1String("[*][*]"));
+    window->setWindowTitle(escaped);
 }
 
 TControl::TControl(QWidget *parent) : QWidget(parent) {
@@ -190,6 +198,8 @@ void TControl::BringFontsIn() {
 
 // A left press makes its control the receiver of every mouse move and of the release, wherever
 // the pointer goes and even when the control is hidden meanwhile, which Qt's own grab is not.
+// Qt grabs the mouse for a press of any button; from a press of another button to its release,
+// events go instead to the control under the pointer, as with no button held.
 class MouseCapture : public QObject {
 public:
     static MouseCapture &instance() {
@@ -198,31 +208,90 @@ public:
     }
     TControl *holder() const { return m_holder; }
     void begin(TControl *control) {
-        if (!m_holder) qApp->installEventFilter(this);
         m_holder = control;
+        listen();
     }
     void end() {
-        if (m_holder) qApp->removeEventFilter(this);
         m_holder = nullptr;
+        listen();
+    }
+    // Called for the press of a button other than the left one.
+    void followPointer() {
+        m_following = true;
+        listen();
     }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override {
         const QEvent::Type type = event->type();
-        if (type != QEvent::MouseMove && type != QEvent::MouseButtonRelease) return false;
-        if (!m_holder || watched == m_holder || !watched->isWidgetType()) return false;
+        if (type != QEvent::MouseMove && type != QEvent::MouseButtonRelease &&
+            type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick)
+            return false;
+        if (m_redirecting || !watched->isWidgetType()) return false;
         auto *mouse = static_cast<QMouseEvent *>(event);
-        const QPoint pos = m_holder->mapFromGlobal(mouse->globalPosition().toPoint());
-        TControl *holder = m_holder;
-        if (type == QEvent::MouseMove)
-            holder->handleMove(mouse, pos);
-        else
-            holder->handleRelease(mouse, pos);
-        return true;
+        if (m_holder) {
+            if (watched == m_holder || type == QEvent::MouseButtonPress ||
+                type == QEvent::MouseButtonDblClick)
+                return false;
+            const QPoint pos = m_holder->mapFromGlobal(mouse->globalPosition().toPoint());
+            TControl *holder = m_holder;
+            if (type == QEvent::MouseMove)
+                holder->handleMove(mouse, pos);
+            else
+                holder->handleRelease(mouse, pos);
+            return true;
+        }
+        if (!m_following) return false;
+        if (!(mouse->buttons() & ~Qt::LeftButton)) {
+            // The last of the other buttons is released, or its release went missing.
+            m_following = false;
+            m_pointed = nullptr;
+            listen();
+            if (type != QEvent::MouseButtonRelease) return false;
+        }
+        return redirect(static_cast<QWidget *>(watched), mouse);
     }
 
 private:
+    void listen() {
+        const bool listening = m_holder || m_following;
+        if (listening == m_listening) return;
+        m_listening = listening;
+        if (listening)
+            qApp->installEventFilter(this);
+        else
+            qApp->removeEventFilter(this);
+    }
+
+    // Gives the event to the widget under the pointer instead of the one that Qt chose.
+    bool redirect(QWidget *receiver, QMouseEvent *mouse) {
+        QWidget *window = receiver->window();
+        const QPoint global = mouse->globalPosition().toPoint();
+        const QPoint inWindow = window->mapFromGlobal(global);
+        QWidget *target = window->childAt(inWindow);
+        if (!target && window->rect().contains(inWindow)) target = window;
+        if (target && target != m_pointed) {
+            // Qt keeps the pointer's shape of the widget pressed until the release.
+            m_pointed = target;
+            if (QWindow *handle = window->windowHandle()) handle->setCursor(target->cursor());
+        }
+        if (target == receiver) return false;
+        mouse->accept();
+        if (!target) return true; // off the window, where no button would have it
+        QMouseEvent moved(mouse->type(), target->mapFromGlobal(mouse->globalPosition()),
+                          mouse->scenePosition(), mouse->globalPosition(), mouse->button(),
+                          mouse->buttons(), mouse->modifiers(), mouse->pointingDevice());
+        m_redirecting = true;
+        QCoreApplication::sendEvent(target, &moved);
+        m_redirecting = false;
+        return true;
+    }
+
     QPointer<TControl> m_holder;
+    QPointer<QWidget> m_pointed;
+    bool m_following = false;
+    bool m_listening = false;
+    bool m_redirecting = false;
 };
 
 int TControl::AccessibleRole() const {
@@ -239,7 +308,10 @@ void TControl::mouseMoveEvent(QMouseEvent *event) {
 
 void TControl::mousePressEvent(QMouseEvent *event) {
     event->accept();
-    if (event->button() == Qt::LeftButton) MouseCapture::instance().begin(this);
+    if (event->button() == Qt::LeftButton)
+        MouseCapture::instance().begin(this);
+    else if (!MouseCapture::instance().holder())
+        MouseCapture::instance().followPointer();
 }
 
 void TControl::mouseReleaseEvent(QMouseEvent *event) {

@@ -10,6 +10,10 @@ namespace vcl {
 // A colour of the form description: a name such as clAqua, or a number $00BBGGRR.
 QColor ToColor(const DfmValue &value);
 
+// Gives a window the title as it stands; Qt would take "[*]" in it for its mark of unsaved
+// changes.
+void SetWindowText(QWidget *window, const QString &text);
+
 // A visible control: a widget with the bounds, visibility, font, colour, cursor and mouse events
 // that a form description gives it.
 class TControl : public QWidget, public TComponent {

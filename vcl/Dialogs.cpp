@@ -1,5 +1,7 @@
 #include "Dialogs.h"
 
+#include "Control.h"
+
 #include <QMessageBox>
 
 namespace vcl {
@@ -18,7 +20,8 @@ void ErrorBox::Show(QWidget *owner, const QString &caption, const QString &text)
         presenter()(owner, caption, text);
         return;
     }
-    QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok, owner);
+    QMessageBox box(QMessageBox::Critical, QString(), text, QMessageBox::Ok, owner);
+    SetWindowText(&box, caption);
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();

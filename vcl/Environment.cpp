@@ -62,6 +62,9 @@ LocalTime ToLocalTime(std::chrono::system_clock::time_point t) {
     const auto whole = floor<seconds>(t);
     const std::time_t seconds = system_clock::to_time_t(whole);
     std::tm tm{};
+    // localtime_r takes the zone as it was at its first call; tzset looks again, so a zone
+    // changed while the program runs counts from the next reading.
+    tzset();
     localtime_r(&seconds, &tm);
     LocalTime local;
     local.month = static_cast<unsigned>(tm.tm_mon + 1);

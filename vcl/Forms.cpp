@@ -9,7 +9,6 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileInfo>
-#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScrollArea>
@@ -20,8 +19,17 @@
 namespace vcl {
 
 namespace {
+
 TScreen theScreen;
+
+// The height of "0" in the window font that the layout was designed in, "MS Sans Serif", for a
+// character height in pixels: 13, 16 and 19 at 96, 120 and 144 pixels per inch. A substitute
+// face measures otherwise (Liberation Sans 12 where it gives 13), so it is not asked.
+int designFontTextHeight(int characterHeight) {
+    return characterHeight + 2;
 }
+
+} // namespace
 
 TScreen *Screen = &theScreen;
 
@@ -87,9 +95,7 @@ void TForm::SetProperty(const QString &name, const DfmValue &value, const Publis
         if (value.ToInt() != 96)
             throw EReadError(QStringLiteral("the layout is made at 96 pixels per inch"));
     } else if (name == QLatin1String("TextHeight")) {
-        // The record of "0" in the designer's font; scaling compares the font on this system
-        // with itself at 96 pixels per inch instead, as a substitute face has other metrics.
-        value.ToInt();
+        m_textHeight = value.ToInt();
     } else if (name == QLatin1String("OldCreateOrder")) {
         value.ToBool();
     } else if (name == QLatin1String("OnShow")) {
@@ -112,19 +118,13 @@ void TForm::Loaded() {
     m_client->setPalette(palette);
     m_client->setAutoFillBackground(true);
     m_scroller->viewport()->setPalette(palette);
-    setWindowTitle(Application ? Application->Title() : QString());
+    SetWindowText(this, Application ? Application->Title() : QString());
 
-    // The layout is made for the window font's "0" being as high as at 96 pixels per inch; on a
-    // screen whose text is larger or smaller, everything grows or shrinks with it.
-    // At 96 pixels per inch the two are the same font, and the font system need not start yet.
-    const double ppi = Environment::PixelsPerInch();
-    if (ppi != 96.0) {
-        QFont font = ToQFont(Font());
-        const int designHeight = QFontMetrics(font).height();
-        font.setPixelSize(std::max(1, int(std::lround(std::abs(Font().Height) * ppi / 96.0))));
-        const int screenHeight = QFontMetrics(font).height();
-        if (screenHeight != designHeight) ScaleBy(screenHeight, designHeight);
-    }
+    // The layout is made for TextHeight, the height of "0" in the window font as designed; on a
+    // screen whose text is larger or smaller, everything grows or shrinks with that height.
+    const int textHeight = designFontTextHeight(
+        int(std::lround(std::abs(Font().Height) * Environment::PixelsPerInch() / 96.0)));
+    if (m_textHeight > 0 && textHeight != m_textHeight) ScaleBy(textHeight, m_textHeight);
     TControl::Loaded();
 }
 

@@ -75,6 +75,7 @@ private:
     Published m_published;
     QScrollArea *m_scroller;
     QWidget *m_client;
+    int m_textHeight = 0;
     bool m_stayOnTop = false;
     bool m_borderless = false;
     bool m_holdOnShow = false;

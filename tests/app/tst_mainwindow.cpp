@@ -6,6 +6,9 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include <cstdlib>
+#include <ctime>
+
 using namespace vcl;
 using namespace std::chrono;
 
@@ -75,6 +78,7 @@ private slots:
     void tick_data();
     void tick();
     void onlyChangedDisplaysRedraw();
+    void zoneChangeFollowed();
     void minimiseAndRestore();
     void launchRequests_data();
     void launchRequests();
@@ -243,6 +247,7 @@ void MainWindowTest::tick_data() {
         << QList<int>{12, 22, 12, 50, 55, 0} << "9d:11h:09m:05s" << false;
     // Before December the tick asks the loop to end and still runs to its end.
     QTest::newRow("July") << QList<int>{7, 15, 10, 20, 30, 0} << "16d:13h:39m:30s" << true;
+    QTest::newRow("the New Year") << QList<int>{1, 1, 0, 0, 0, 0} << "0d:00h:00m:00s" << true;
 }
 
 void MainWindowTest::tick() {
@@ -256,9 +261,15 @@ void MainWindowTest::tick() {
     const QString initial = p.app.Title();
     PaintLog log({f.Days, f.Hours, f.Minutes, f.Seconds});
     f.TimerTimer(f.Timer);
-    QCOMPARE(log.names, QStringList({"Days", "Hours", "Minutes", "Seconds"}));
-    QCOMPARE(log.titles, QStringList(4, initial)); // the title follows the four writes
     const QStringList parts = title.split(QRegularExpression("[dhms]:?"), Qt::SkipEmptyParts);
+    // In order, each display whose text is no longer the "00" it was built with.
+    QStringList changed;
+    for (const auto &[name, part] :
+         {std::pair{"Days", parts[0]}, std::pair{"Hours", parts[1]}, std::pair{"Minutes", parts[2]},
+          std::pair{"Seconds", parts[3]}})
+        if (part != "00") changed << name;
+    QCOMPARE(log.names, changed);
+    QCOMPARE(log.titles, QStringList(changed.size(), initial)); // the title follows the writes
     QCOMPARE(QStringList({f.Days->Caption(), f.Hours->Caption(), f.Minutes->Caption(),
                           f.Seconds->Caption()}),
              parts);
@@ -298,6 +309,30 @@ void MainWindowTest::onlyChangedDisplaysRedraw() {
     clock.set(12, 6, 0, 1, 2); // 25d:23h:58m:58s
     f.TimerTimer(f.Timer);
     QCOMPARE(log.names, QStringList({"Days", "Hours", "Minutes", "Seconds"}));
+}
+
+// A traveller's laptop set to another zone while the program runs: the next tick counts in it.
+void MainWindowTest::zoneChangeFollowed() {
+    struct Zone {
+        QByteArray before = qgetenv("TZ");
+        Zone(const char *zone) { qputenv("TZ", zone); }
+        ~Zone() {
+            if (before.isNull())
+                qunsetenv("TZ");
+            else
+                qputenv("TZ", before);
+            tzset();
+        }
+    } zone("UTC");
+    FixedClock clock(12, 5, 14, 7, 9); // UTC
+    Program p;
+    p.show();
+    TForm1 &f = p.form();
+    f.TimerTimer(f.Timer);
+    QCOMPARE(p.app.Title(), QString("26d:09h:52m:51s"));
+    qputenv("TZ", "Asia/Vladivostok"); // ten hours ahead: 6 December 00:07:09
+    f.TimerTimer(f.Timer);
+    QCOMPARE(p.app.Title(), QString("25d:23h:52m:51s"));
 }
 
 void MainWindowTest::minimiseAndRestore() {

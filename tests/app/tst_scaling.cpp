@@ -1,7 +1,7 @@
 #include "Program.h"
 
-#include <QFontMetrics>
-#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace vcl;
@@ -22,20 +22,29 @@ private:
 };
 
 void ScalingTest::layoutScalesWithTheText() {
+    // The height of "0" in the designer's "MS Sans Serif" of 11 pixels at 96 pixels per inch,
+    // against which the layout was made, at this resolution; never the substitute face's.
+    const QMap<int, int> textHeight = {{96, 13}, {120, 16}, {144, 19}};
+    QVERIFY(textHeight.contains(m_dpi));
+    const auto scaled = [&](int v) { return MulDiv(v, textHeight[m_dpi], 13); };
     Program p;
-    QFont font = ToQFont(TFont{});
-    const int design = QFontMetrics(font).height();
-    font.setPixelSize(qRound(11.0 * m_dpi / 96));
-    const int screen = QFontMetrics(font).height();
-    if (m_dpi != 96) QVERIFY2(screen != design, "this screen must scale the layout");
-
-    auto scaled = [&](int v) { return MulDiv(v, screen, design); };
     QCOMPARE(Form1->size(), QSize(scaled(1020), scaled(662)));
     QCOMPARE(Form1->Panel1->geometry(), QRect(scaled(-8), scaled(264), scaled(1009), scaled(297)));
     QCOMPARE(Form1->Seconds->geometry(), QRect(scaled(784), scaled(24), scaled(209), scaled(217)));
     QCOMPARE(Form1->ButPan->geometry(), QRect(scaled(808), scaled(8), scaled(177), scaled(65)));
     QCOMPARE(Form1->Label1->Font().Height, scaled(-19));
     QCOMPARE(Form1->Label1->Top(), scaled(256));
+
+    // Centred, and scrolled only when wider than the screen (as at 144 pixels per inch).
+    p.show();
+    const int width = Screen->Width(), height = Screen->Height();
+    const QRect board((width - scaled(1009)) / 2, (height - scaled(297)) / 2, scaled(1009),
+                      scaled(297));
+    QCOMPARE(Form1->Panel1->geometry(), board);
+    if (m_dpi == 120 && width == 1280 && height == 1024) QCOMPARE(board, QRect(19, 329, 1242, 366));
+    const auto *scroller = Form1->findChild<QScrollArea *>();
+    QVERIFY(scroller);
+    QCOMPARE(scroller->horizontalScrollBar()->isVisible(), board.right() >= width);
 }
 
 int main(int argc, char *argv[]) {

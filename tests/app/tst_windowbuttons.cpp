@@ -187,6 +187,25 @@ void WindowButtonsTest::mouse_data() {
         << "move 30,20; press 30,20 middle; release 30,20 middle"
         << "++-"
         << "";
+    // Only the left button holds the mouse: with the others held, moves go where they are.
+    QTest::newRow("right held: the background turns lit close grey")
+        << "move 140,20; press 140,20 right; move 115,20; release 115,20 right"
+        << "+++"
+        << "";
+    QTest::newRow("middle held: a move in a grey box lights it")
+        << "move 4,30; press 4,30 middle; move 140,20; release 140,20 middle"
+        << "-++"
+        << "";
+    QTest::newRow("right held along the row, one lit at a time")
+        << "move 170,20; press 170,20 right; move 140,20; move 115,20; move 90,20; "
+           "release 90,20 right"
+        << "+-+"
+        << "";
+    QTest::newRow("right held, then a left click on lit about")
+        << "move 4,30; press 4,30 right; move 30,20; press 30,20; release 30,20; "
+           "release 30,20 right"
+        << "++-"
+        << "about";
     // After minimise and restore the pointer rests on the grey picture: a press with no move
     // first belongs to it, and so do the moves and the release that follow.
     QTest::newRow("press on grey, then release")

@@ -41,7 +41,11 @@ void CountdownTest::texts_data() {
         << L{12, 31, 23, 59, 0} << false << "0d:00h:01m:00s";
     QTest::newRow("31 Dec 23:59:59, the last second")
         << L{12, 31, 23, 59, 59} << false << "0d:00h:00m:01s";
-    QTest::newRow("1 Jan 00:00:00") << L{1, 1, 0, 0, 0} << true << "31d:00h:00m:00s";
+    // The New Year has come: nothing is left, whatever day of January.
+    QTest::newRow("1 Jan 00:00:00, the New Year") << L{1, 1, 0, 0, 0} << true << "0d:00h:00m:00s";
+    QTest::newRow("1 Jan 00:00:01") << L{1, 1, 0, 0, 1} << true << "0d:00h:00m:00s";
+    QTest::newRow("31 Jan 23:59:59") << L{1, 31, 23, 59, 59} << true << "0d:00h:00m:00s";
+    QTest::newRow("1 Feb 00:00:00") << L{2, 1, 0, 0, 0} << true << "31d:00h:00m:00s";
     QTest::newRow("30 Nov 23:59:59") << L{11, 30, 23, 59, 59} << true << "1d:00h:00m:01s";
     QTest::newRow("15 Jul 10:20:30") << L{7, 15, 10, 20, 30} << true << "16d:13h:39m:30s";
 }

@@ -80,6 +80,28 @@ class AboutPanelTest(harness.ProgramTest):
                 harness.wait_until(lambda: not self.panel_shown(session), TIMEOUT, "the panel to close")
                 self.assertTrue(program.running())
 
+    def test_x_button_takes_only_the_left_button_and_space_with_shift_or_ctrl(self):
+        with harness.XSession(1280, 1024) as session:
+            program, window = self.start(session)
+            left, top = panel_origin(session.width, session.height)
+            for modifier in ("shift", "ctrl"):
+                with self.subTest(modifier):
+                    self.open_panel(session)
+                    session.mouse_move(left + 296, top + 190)  # into the text box
+                    session.click()
+                    session.mouse_move(left + 564, top + 20)  # on "X"
+                    session.click(3)
+                    session.click(2)
+                    # Had either click taken the focus, Enter would close the panel.
+                    session.key("Return")
+                    self.titles(session, window, 2)
+                    self.assertTrue(self.panel_shown(session))
+                    session.key("Tab")  # from the text box to "X"
+                    session.key(f"{modifier}+space")
+                    harness.wait_until(lambda: not self.panel_shown(session), TIMEOUT,
+                                       f"{modifier}+Space to close the panel")
+            self.assertTrue(program.running())
+
     def test_stays_open_through_minimise_and_restore(self):
         with harness.XSession(1280, 1024) as session:
             program, window = self.start(session)

@@ -6,6 +6,7 @@ faked by libfaketime.
 
 import os
 import re
+import shutil
 import signal
 import sys
 import time
@@ -221,6 +222,20 @@ class CountdownWindowTest(harness.ProgramTest):
                 pattern = re.compile(rf"^0d:{(left - 1) // 3600:02}h:59m:\d\ds$")
                 titles = self.watch_titles(session, window, 2, pattern)
                 self.assertCountsDown(titles, time.monotonic() - launched, pattern, left)
+                program.send_signal(signal.SIGTERM)
+                self.assertEqual(program.wait_exit(EXIT_TIMEOUT), 0, program.log())
+
+    def test_initial_title_shown_as_it_stands(self):
+        # Qt would take "[*]" for its mark of unsaved changes and drop it.
+        session = self.enterContext(harness.XSession(*SCREENS[0]))
+        for name, title in (("Tik[*]arol", "Tik[*]arol"), ("AB[*][*]CD.bin", "Ab[*][*]cd")):
+            with self.subTest(name):
+                path = os.path.join(session.workdir, name)
+                shutil.copy(self.program_path, path)
+                program = session.launch(path, DECEMBER_CLOCK)
+                window = session.find_window(program.pid)
+                titles = self.watch_titles(session, window, countdowns=1)
+                self.assertEqual(titles[0], title)
                 program.send_signal(signal.SIGTERM)
                 self.assertEqual(program.wait_exit(EXIT_TIMEOUT), 0, program.log())
 

@@ -66,6 +66,34 @@ class WindowButtonsTest(harness.ProgramTest):
                     self.wait_colours(session, {b: GREY for b in BOXES})
                 self.assertTrue(program.running())
 
+    def test_right_and_middle_buttons_held_do_not_hold_the_mouse(self):
+        with harness.XSession(1280, 1024) as session:
+            program, _ = self.start(session)
+            width = session.width
+            # The shapes with no button held, read once the button's colour shows the move seen.
+            session.mouse_move(width - BOXES["about"] + 10, 30)
+            self.wait_colours(session, {"about": GREEN})
+            hand = session.cursor()
+            session.mouse_move(width - BACKGROUND["left margin"], 30)
+            self.wait_colours(session, {b: GREY for b in BOXES})
+            arrow = session.cursor()
+            self.assertNotEqual(hand, arrow)
+            for button in (3, 2):
+                with self.subTest(button=button):
+                    session.mouse_move(width - BACKGROUND["left margin"], 30)
+                    session.xdotool("mousedown", str(button))
+                    # Held from the background: a grey button still lights when entered ...
+                    session.mouse_move(width - BOXES["close"] + 10, 30)
+                    session.mouse_move(width - BOXES["close"] + 12, 32)
+                    self.wait_colours(session, {"close": GREEN})
+                    harness.wait_until(lambda: session.cursor() == hand, TIMEOUT, "the hand")
+                    # ... and held from a lit one, the background still restores it.
+                    session.mouse_move(width - BACKGROUND["gap after minimise"], 30)
+                    self.wait_colours(session, {b: GREY for b in BOXES})
+                    harness.wait_until(lambda: session.cursor() == arrow, TIMEOUT, "the arrow")
+                    session.xdotool("mouseup", str(button))
+            self.assertTrue(program.running())
+
     def test_click_on_lit_close_ends_with_zero(self):
         with harness.XSession(1280, 1024) as session:
             program, _ = self.start(session)

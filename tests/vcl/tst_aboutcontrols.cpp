@@ -250,6 +250,12 @@ private:
             key(Qt::Key_Escape);
         } else if (step == "space") {
             key(Qt::Key_Space);
+        } else if (step == "shift-space") {
+            key(Qt::Key_Space, Qt::ShiftModifier);
+        } else if (step == "ctrl-space") {
+            key(Qt::Key_Space, Qt::ControlModifier);
+        } else if (step == "alt-space") {
+            key(Qt::Key_Space, Qt::AltModifier);
         } else if (step == "space-down") {
             QTest::keyPress(m_window, Qt::Key_Space);
         } else if (step == "space-up") {
@@ -269,8 +275,9 @@ private:
         } else if (step == "release") {
             QTest::mouseRelease(m_window, Qt::LeftButton, {}, m_pointer);
             m_held &= ~Qt::LeftButton;
-        } else if (step == "right-click") {
-            QTest::mouseClick(m_window, Qt::RightButton, {}, onButton({20, 12}));
+        } else if (step == "right-click" || step == "middle-click") {
+            const Qt::MouseButton b = step == "right-click" ? Qt::RightButton : Qt::MiddleButton;
+            QTest::mouseClick(m_window, b, {}, onButton({20, 12}));
         } else if (step == "memo-click") {
             QTest::mouseClick(m_window, Qt::LeftButton, {},
                               m_f.Memo1->mapTo(&m_f, QPoint(248, 30)));
@@ -399,7 +406,7 @@ void AboutControlsTest::buttonLooks_data() {
     QTest::newRow("held, pointer out") << "press out" << false << true;
     QTest::newRow("held, pointer back in") << "press out in" << true << true;
     QTest::newRow("Space held") << "tab tab space-down" << true << true;
-    QTest::newRow("right button held") << "right-press" << false << true;
+    QTest::newRow("right button held") << "right-press" << false << false;
 }
 
 void AboutControlsTest::buttonLooks() {
@@ -582,13 +589,21 @@ void AboutControlsTest::keyboardAndMouse_data() {
         << "tab tab space-down tab space-up" << 0 << "memo" << true;
     QTest::newRow("Space in the memo") << "tab space" << 0 << "memo" << true;
     QTest::newRow("Space on the window") << "space" << 0 << "form" << true;
+    QTest::newRow("Shift+Space on the button") << "tab tab shift-space" << 1 << "form" << false;
+    QTest::newRow("Ctrl+Space on the button") << "tab tab ctrl-space" << 1 << "form" << false;
+    // Alt+Space is the window menu's.
+    QTest::newRow("Alt+Space on the button") << "tab tab alt-space" << 0 << "ok" << true;
     // The mouse clicks on a release inside after a left press inside.
     QTest::newRow("click") << "press release" << 1 << "form" << false;
     QTest::newRow("press gives the focus") << "press" << 0 << "ok" << true;
     QTest::newRow("press, leave, release outside") << "press out release" << 0 << "ok" << true;
     QTest::newRow("press, leave, come back, release")
         << "press out in release" << 1 << "form" << false;
-    QTest::newRow("right click") << "right-click" << 0 << "ok" << true;
+    // The other buttons do nothing: the focus stays where it was, so Enter stays the memo's.
+    QTest::newRow("right and middle clicks")
+        << "tab right-click middle-click enter" << 0 << "memo" << true;
+    QTest::newRow("right and middle clicks from the window")
+        << "right-click middle-click" << 0 << "form" << true;
     // Tab reaches only the memo and the button, and only while they are shown.
     QTest::newRow("Tab cycles") << "tab tab tab" << 0 << "memo" << true;
     QTest::newRow("Shift+Tab from the window") << "backtab" << 0 << "ok" << true;

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <csignal>
 #include <functional>
@@ -34,22 +35,26 @@ class TimerForm : public TForm {
 public:
     TimerForm() : TForm("TTimerForm", {}) {}
     void Build() {
-        TForm::Build(
-            "object F: TTimerForm\n  object Timer: TTimer\n    OnTimer = Tick\n  end\nend\n",
-            "timer.dfm");
+        TForm::Build("object F: TTimerForm\n  OnShow = Shown\n  object Timer: TTimer\n"
+                     "    OnTimer = Tick\n  end\nend\n",
+                     "timer.dfm");
     }
     TTimer *Timer = nullptr;
     int ticks = 0;
-    std::function<void()> onTick;
+    std::function<void()> onTick, onShow;
     void Tick(TObject *) {
         ++ticks;
         if (onTick) onTick();
+    }
+    void Shown(TObject *) {
+        if (onShow) onShow();
     }
 
 protected:
     void Publish(Published &p) override {
         p.Field("Timer", Timer);
         p.Handler("Tick", this, &TimerForm::Tick);
+        p.Handler("Shown", this, &TimerForm::Shown);
     }
 };
 
@@ -73,6 +78,8 @@ private slots:
     void errorText_data();
     void errorText();
     void errorBoxCarriesTheTitle();
+    void titleShownVerbatim_data();
+    void titleShownVerbatim();
     void failedStartGivesExitCode1();
     void endRequests_data();
     void endRequests();
@@ -151,6 +158,37 @@ void ApplicationTest::errorBoxCarriesTheTitle() {
     QCOMPARE(recorder.boxes[1].text, QString("Out of range."));
 }
 
+// Qt reads "[*]" in a window title as its mark of unsaved changes; the title is shown as it is.
+void ApplicationTest::titleShownVerbatim_data() {
+    QTest::addColumn<QString>("title");
+    QTest::newRow("one mark") << "Tik[*]arol";
+    QTest::newRow("two marks") << "Ab[*][*]cd";
+    QTest::newRow("three marks and more") << "[*][*][*]x[*]";
+}
+
+void ApplicationTest::titleShownVerbatim() {
+    QFETCH(QString, title);
+    TApplication app;
+    app.SetTitle(title); // as if it were the initial title: the window is built with it
+    TimerForm *form = nullptr;
+    app.CreateForm(form);
+    form->show();
+    QCOMPARE(form->windowHandle()->title(), title);
+    app.SetTitle("26d:09h:52m:51s");
+    app.SetTitle(title);
+    QCOMPARE(form->windowHandle()->title(), title);
+
+    QString caption;
+    QTimer::singleShot(0, [&] {
+        QWidget *box = QApplication::activeModalWidget();
+        QVERIFY(box);
+        caption = box->windowHandle()->title();
+        box->close();
+    });
+    Dispatch([] { throw Exception("Boom"); });
+    QCOMPARE(caption, title);
+}
+
 void ApplicationTest::failedStartGivesExitCode1() {
     BoxRecorder recorder;
     ClassRegistry::Register("TTimer", [](QWidget *, TForm &f) { return new ExhaustedTimer(&f); });
@@ -171,16 +209,21 @@ void ApplicationTest::failedStartGivesExitCode1() {
     QCOMPARE(recorder.boxes[0].text, QString("Not enough timers available"));
 }
 
-// Every way the desktop asks the program to end ends the loop with exit code 0, whatever the
-// program is doing at that moment.
+// Every way the program is asked to end ends the loop with exit code 0, whatever the program is
+// doing at that moment, also in an error box's own loop before the main loop runs.
 void ApplicationTest::endRequests_data() {
     QTest::addColumn<int>("request");
     QTest::addColumn<QString>("moment");
-    const std::pair<const char *, int> requests[] = {
-        {"close request", 0}, {"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}, {"SIGHUP", SIGHUP}};
-    for (const char *moment : {"idle", "in a tick", "error box open", "minimised"})
+    const std::pair<const char *, int> requests[] = {{"close request", 0},
+                                                     {"SIGTERM", SIGTERM},
+                                                     {"SIGINT", SIGINT},
+                                                     {"SIGHUP", SIGHUP},
+                                                     {"tick before December", -1}};
+    for (const char *moment : {"idle", "in a tick", "error box open", "minimised",
+                               "FormShow's error box open", "a tick's error box over FormShow's"})
         for (const auto &[name, request] : requests)
-            QTest::addRow("%s, %s", name, moment) << request << QString(moment);
+            if (request >= 0 || QLatin1String(moment) != "in a tick")
+                QTest::addRow("%s, %s", name, moment) << request << QString(moment);
 }
 
 void ApplicationTest::endRequests() {
@@ -188,13 +231,17 @@ void ApplicationTest::endRequests() {
     QFETCH(QString, moment);
     TApplication app;
     TimerForm *form = nullptr;
+    bool tickTerminates = false;
     const auto ask = [&] {
         if (request == 0)
             form->close();
-        else
+        else if (request > 0)
             std::raise(request);
+        else
+            tickTerminates = true; // the next tick finds November
     };
     bool tickEnded = false;
+    std::function<void()> tick;
     QTimer watch;
     watch.setInterval(10);
     const auto askWhen = [&](std::function<bool()> ready) {
@@ -205,24 +252,55 @@ void ApplicationTest::endRequests() {
         });
         watch.start();
     };
+    const auto boxesOpen = [] {
+        int boxes = 0;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            boxes += w->isVisible() && w->isModal();
+        return boxes;
+    };
+    // Should a request be lost, the loop would run on: ended here, the test fails.
+    bool lost = false;
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        lost = true;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->isModal()) w->close();
+        QCoreApplication::exit(0);
+    });
     const int code = app.Execute([&] {
         app.CreateForm(form);
+        form->onTick = [&] {
+            if (tickTerminates) app.Terminate();
+            if (tick) tick();
+        };
         if (moment == "idle") {
             QTimer::singleShot(0, ask);
         } else if (moment == "in a tick") {
-            form->onTick = [&] {
+            tick = [&] {
                 ask();
                 tickEnded = true;
             };
         } else if (moment == "error box open") {
-            form->onTick = [] { throw Exception("Boom"); };
-            askWhen([] { return QApplication::activeModalWidget() != nullptr; });
-        } else {
+            tick = [] { throw Exception("Boom"); };
+            askWhen([&] { return boxesOpen() == 1; });
+        } else if (moment == "minimised") {
             QTimer::singleShot(0, [&] { app.Minimize(); });
             askWhen([&] { return form->Minimized(); });
+        } else {
+            form->onShow = [] { throw Exception("Boom in FormShow"); };
+            const bool tickToo = moment.startsWith("a tick");
+            if (tickToo)
+                tick = [&] {
+                    tick = nullptr;
+                    throw Exception("Boom in a tick");
+                };
+            askWhen([&, tickToo] { return boxesOpen() == (tickToo ? 2 : 1); });
         }
+        guard.start(10000);
         app.Run();
     });
+    QVERIFY2(!lost, "the request was lost: the loop ran on");
     QCOMPARE(code, 0);
     QVERIFY(app.Terminated());
     QVERIFY(!app.MainForm()); // destroyed when the loop has ended
