@@ -15,8 +15,10 @@ std::tm LocalCalendar(std::time_t seconds) {
     SYSTEMTIME utc{}, local{};
     FileTimeToSystemTime(&file, &utc);
     DYNAMIC_TIME_ZONE_INFORMATION zone{};
+    TIME_ZONE_INFORMATION rules{};
     if (GetDynamicTimeZoneInformation(&zone) == TIME_ZONE_ID_INVALID ||
-        !SystemTimeToTzSpecificLocalTimeEx(&zone, &utc, &local))
+        !GetTimeZoneInformationForYear(utc.wYear, &zone, &rules) ||
+        !SystemTimeToTzSpecificLocalTime(&rules, &utc, &local))
         local = utc;
     std::tm tm{};
     tm.tm_year = local.wYear - 1900;
