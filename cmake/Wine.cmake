@@ -18,11 +18,11 @@ endforeach()
 list(REMOVE_DUPLICATES dll_dirs)
 list(TRANSFORM dll_dirs PREPEND "Z:")
 string(JOIN "$<SEMICOLON>" wine_path ${dll_dirs})
+string(JOIN "\\;" wine_test_path ${dll_dirs})
 
-# As NAME=VALUE items, for `cmake -E env` in a command and for the tests' ENVIRONMENT. Gecko and
-# Mono are not asked for: no program here needs them.
-set(TIKAROL_WINE_ENVIRONMENT
-    WINEPREFIX=${TIKAROL_WINE_PREFIX}
-    WINEDEBUG=-all
-    WINEDLLOVERRIDES=mscoree,mshtml=
-    WINEPATH=${wine_path})
+# As NAME=VALUE items: TIKAROL_WINE_ENVIRONMENT for `cmake -E env` in a command,
+# TIKAROL_WINE_TEST_ENVIRONMENT for a test's ENVIRONMENT. Gecko and Mono are not asked for: no
+# program here needs them.
+set(wine_settings WINEPREFIX=${TIKAROL_WINE_PREFIX} WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=)
+set(TIKAROL_WINE_ENVIRONMENT ${wine_settings} WINEPATH=${wine_path})
+set(TIKAROL_WINE_TEST_ENVIRONMENT ${wine_settings} WINEPATH=${wine_test_path})

@@ -8,12 +8,36 @@
 #include <QTest>
 #include <QTimer>
 
-#include <csignal>
 #include <functional>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
+#include <csignal>
+#endif
 
 using namespace vcl;
 
 namespace {
+
+// The desktop's requests to end besides a close request: 0 is the close request.
+#ifdef Q_OS_WIN
+// Logoff and shutdown: the session's end asked for, then reported as going ahead. Posted to the
+// thread, as the offscreen platform makes no native windows to send them to.
+const std::pair<const char *, int> EndRequests[] = {
+    {"close request", 0}, {"logoff", 1}, {"shutdown", 2}};
+void sendEndRequest(int request) {
+    const LPARAM reason = request == 1 ? ENDSESSION_LOGOFF : 0;
+    PostThreadMessageW(GetCurrentThreadId(), WM_QUERYENDSESSION, 0, reason);
+    PostThreadMessageW(GetCurrentThreadId(), WM_ENDSESSION, TRUE, reason);
+}
+#else
+const std::pair<const char *, int> EndRequests[] = {
+    {"close request", 0}, {"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}, {"SIGHUP", SIGHUP}};
+void sendEndRequest(int request) {
+    std::raise(request);
+}
+#endif
 
 struct Box {
     QString caption, text;
@@ -176,10 +200,8 @@ void ApplicationTest::failedStartGivesExitCode1() {
 void ApplicationTest::endRequests_data() {
     QTest::addColumn<int>("request");
     QTest::addColumn<QString>("moment");
-    const std::pair<const char *, int> requests[] = {
-        {"close request", 0}, {"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}, {"SIGHUP", SIGHUP}};
     for (const char *moment : {"idle", "in a tick", "error box open", "minimised"})
-        for (const auto &[name, request] : requests)
+        for (const auto &[name, request] : EndRequests)
             QTest::addRow("%s, %s", name, moment) << request << QString(moment);
 }
 
@@ -192,7 +214,7 @@ void ApplicationTest::endRequests() {
         if (request == 0)
             form->close();
         else
-            std::raise(request);
+            sendEndRequest(request);
     };
     bool tickEnded = false;
     QTimer watch;

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QStringList>
+#include <QWidget>
 
 #include <ctime>
 #include <functional>
@@ -18,6 +19,9 @@ std::tm LocalCalendar(std::time_t seconds);
 
 // How the launcher asked the process to show its first window.
 ShowCommand LaunchRequest();
+
+// Shows a window that was never shown minimised, without activating it.
+void ShowMinimizedWithoutActivating(QWidget *window);
 
 // Faces that stand in, best first, for a face the system lacks or keeps only as bitmaps.
 QStringList SubstituteFaces();
