@@ -18,11 +18,11 @@ endforeach()
 list(REMOVE_DUPLICATES dll_dirs)
 list(TRANSFORM dll_dirs PREPEND "Z:")
 string(JOIN "$<SEMICOLON>" wine_path ${dll_dirs})
-string(JOIN "\\;" wine_test_path ${dll_dirs})
+# Escaped for a list, such as a test's ENVIRONMENT; it stays so only inside quotes.
+string(JOIN "\\;" TIKAROL_WINE_TEST_PATH ${dll_dirs})
 
-# As NAME=VALUE items: TIKAROL_WINE_ENVIRONMENT for `cmake -E env` in a command,
-# TIKAROL_WINE_TEST_ENVIRONMENT for a test's ENVIRONMENT. Gecko and Mono are not asked for: no
+# As NAME=VALUE items, for `cmake -E env` in a command. Gecko and Mono are not asked for: no
 # program here needs them.
-set(wine_settings WINEPREFIX=${TIKAROL_WINE_PREFIX} WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=)
-set(TIKAROL_WINE_ENVIRONMENT ${wine_settings} WINEPATH=${wine_path})
-set(TIKAROL_WINE_TEST_ENVIRONMENT ${wine_settings} WINEPATH=${wine_test_path})
+set(TIKAROL_WINE_SETTINGS
+    WINEPREFIX=${TIKAROL_WINE_PREFIX} WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=)
+set(TIKAROL_WINE_ENVIRONMENT ${TIKAROL_WINE_SETTINGS} WINEPATH=${wine_path})

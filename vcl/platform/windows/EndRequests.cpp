@@ -15,14 +15,15 @@ struct EndRequests::Watch : QAbstractNativeEventFilter {
 
     bool nativeEventFilter(const QByteArray &, void *message, qintptr *result) override {
         const MSG *msg = static_cast<const MSG *>(message);
+        // A message taken from the queue has no result to give.
         if (msg->message == WM_QUERYENDSESSION) {
-            *result = TRUE;
+            if (result) *result = TRUE;
             return true;
         }
         if (msg->message == WM_ENDSESSION) {
             // Every top-level window of the process hears it; ending is asked once.
             if (msg->wParam) endSession();
-            *result = 0;
+            if (result) *result = 0;
             return true;
         }
         return false;
