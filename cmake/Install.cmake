@@ -6,6 +6,34 @@ include(GNUInstallDirs)
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
+if(WIN32)
+    # A folder that runs as it stands: Tikarol.exe with the Qt and MinGW runtime DLLs it loads,
+    # found from its imports, and the plugins Qt loads at run time (the desktop, the native style).
+    install(TARGETS Tikarol RUNTIME_DEPENDENCY_SET tikarol_dlls RUNTIME DESTINATION .)
+    # CMake finds the imported DLLs by their names in lower case, which Qt's are not.
+    install(IMPORTED_RUNTIME_ARTIFACTS Qt6::Core Qt6::Gui Qt6::Widgets DESTINATION .)
+    install(FILES $<TARGET_FILE:Qt6::QWindowsIntegrationPlugin> DESTINATION platforms)
+    install(FILES $<TARGET_FILE:Qt6::QWindowsVistaStylePlugin> DESTINATION styles)
+    set(dll_dirs)
+    foreach(dll IN LISTS TIKAROL_MINGW_RUNTIME)
+        cmake_path(GET dll PARENT_PATH dir)
+        list(APPEND dll_dirs ${dir})
+    endforeach()
+    list(REMOVE_DUPLICATES dll_dirs)
+    if(CMAKE_CROSSCOMPILING)
+        # CMake reads the imports with the cross objdump only when told to.
+        install(CODE "
+            set(CMAKE_GET_RUNTIME_DEPENDENCIES_PLATFORM windows+pe)
+            set(CMAKE_GET_RUNTIME_DEPENDENCIES_TOOL objdump)
+            set(CMAKE_GET_RUNTIME_DEPENDENCIES_COMMAND \"${CMAKE_OBJDUMP}\")")
+    endif()
+    # The MinGW runtime; Windows' own DLLs are the system's.
+    install(RUNTIME_DEPENDENCY_SET tikarol_dlls DESTINATION .
+        PRE_INCLUDE_REGEXES "^lib" PRE_EXCLUDE_REGEXES ".*"
+        DIRECTORIES ${dll_dirs})
+    return()
+endif()
+
 install(TARGETS Tikarol RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 if(NOT UNIX OR APPLE)

@@ -33,7 +33,11 @@ if(WIN32 OR TIKAROL_TESTS)
     add_executable(tikarol_ico ${PROJECT_SOURCE_DIR}/tools/ico.cpp)
     target_link_libraries(tikarol_ico PRIVATE Qt6::Gui)
     set(run_ico $<TARGET_FILE:tikarol_ico>)
-    if(WIN32)
+    if(WIN32 AND CMAKE_CROSSCOMPILING)
+        # Built for Windows, the tool runs under the emulator, Wine.
+        set(run_ico ${CMAKE_COMMAND} -E env ${TIKAROL_WINE_ENVIRONMENT}
+            ${CMAKE_CROSSCOMPILING_EMULATOR} ${run_ico})
+    elseif(WIN32)
         # The tool runs in the build, where Qt's DLLs are not yet on PATH.
         set(run_ico ${CMAKE_COMMAND} -E env
             --modify PATH=path_list_prepend:$<TARGET_FILE_DIR:Qt6::Gui> ${run_ico})

@@ -3,32 +3,15 @@
 #include "Accessibility.h"
 #include "Dialogs.h"
 #include "Environment.h"
+#include "Platform.h"
 
 #include <QApplication>
 #include <QIconEngine>
 #include <QPainter>
-#include <QSocketNotifier>
-
-#include <csignal>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace vcl {
 
 TApplication *Application = nullptr;
-
-namespace {
-
-int signalPipe[2] = {-1, -1};
-
-void onSignal(int) {
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t written = ::write(signalPipe[1], &byte, 1);
-}
-
-constexpr int EndSignals[] = {SIGTERM, SIGINT, SIGHUP};
-
-} // namespace
 
 QString InitialTitle(const QString &executablePath) {
     const qsizetype slash =
@@ -93,39 +76,14 @@ TApplication::TApplication()
     InstallAccessibility();
     // Only a termination request ends the loop, never the last window going away.
     QGuiApplication::setQuitOnLastWindowClosed(false);
-    installSignalHandlers();
+    m_endRequests =
+        std::make_unique<platform::EndRequests>([this] { Terminate(); }, [this] { EndSession(); });
 }
 
 TApplication::~TApplication() {
     m_forms.clear();
-    if (m_signals) {
-        for (int s : EndSignals)
-            std::signal(s, SIG_DFL);
-        delete m_signals;
-        ::close(signalPipe[0]);
-        ::close(signalPipe[1]);
-        signalPipe[0] = signalPipe[1] = -1;
-    }
+    m_endRequests.reset();
     if (Application == this) Application = nullptr;
-}
-
-void TApplication::installSignalHandlers() {
-    // Logoff, shutdown and Ctrl+C end the program like a close request; the handler only wakes
-    // the loop, which does the rest.
-    if (signalPipe[0] >= 0 || ::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
-    m_signals = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, this);
-    connect(m_signals, &QSocketNotifier::activated, this, [this] {
-        char buffer[16];
-        while (::read(signalPipe[0], buffer, sizeof buffer) > 0) {
-        }
-        Terminate();
-    });
-    struct sigaction action = {};
-    action.sa_handler = onSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    for (int s : EndSignals)
-        sigaction(s, &action, nullptr);
 }
 
 int TApplication::Execute(const std::function<void()> &program) {
@@ -172,6 +130,14 @@ void TApplication::postQuit() {
     // when it is fetched.
     QMetaObject::invokeMethod(
         this, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+}
+
+void TApplication::EndSession() {
+    if (m_ended) return;
+    // The desktop may end the process once told that the session ends: no quit request is
+    // queued behind other messages, the loop stops at its next pass.
+    m_ended = m_terminating = true;
+    QCoreApplication::exit(0);
 }
 
 void TApplication::Minimize() {

@@ -10,9 +10,11 @@
 #include <memory>
 #include <vector>
 
-class QSocketNotifier;
-
 namespace vcl {
+
+namespace platform {
+class EndRequests;
+}
 
 // The initial title: the executable's file name without folders, cut at its first ".", every
 // character after the first in lower case.
@@ -48,6 +50,8 @@ public:
     // Asks the message loop to end and returns; a second request changes nothing.
     void Terminate();
     bool Terminated() const { return m_terminating; }
+    // The desktop ends the session: the loop stops at once.
+    void EndSession();
     void Minimize();
     void Restore();
 
@@ -61,15 +65,15 @@ public:
     void HandleException(std::exception_ptr error);
 
 private:
-    void installSignalHandlers();
     void postQuit();
 
     std::vector<std::unique_ptr<TForm>> m_forms;
     QString m_title;
     QIcon m_icon;
     bool m_terminating = false;
+    bool m_ended = false;
     int m_exitCode = 0;
-    QSocketNotifier *m_signals = nullptr;
+    std::unique_ptr<platform::EndRequests> m_endRequests;
 };
 
 extern TApplication *Application;

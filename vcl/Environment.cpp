@@ -1,9 +1,9 @@
 #include "Environment.h"
 
+#include "Platform.h"
+
 #include <QGuiApplication>
 #include <QScreen>
-
-#include <ctime>
 
 namespace vcl {
 
@@ -44,7 +44,7 @@ double Environment::PixelsPerInch() {
 }
 
 ShowCommand Environment::LaunchRequest() {
-    return launcherSource() ? launcherSource()() : ShowCommand::None;
+    return launcherSource() ? launcherSource()() : platform::LaunchRequest();
 }
 
 void Environment::SetClock(Clock clock) {
@@ -61,11 +61,7 @@ LocalTime ToLocalTime(std::chrono::system_clock::time_point t) {
     using namespace std::chrono;
     const auto whole = floor<seconds>(t);
     const std::time_t seconds = system_clock::to_time_t(whole);
-    std::tm tm{};
-    // localtime_r takes the zone as it was at its first call; tzset looks again, so a zone
-    // changed while the program runs counts from the next reading.
-    tzset();
-    localtime_r(&seconds, &tm);
+    const std::tm tm = platform::LocalCalendar(seconds);
     LocalTime local;
     local.month = static_cast<unsigned>(tm.tm_mon + 1);
     local.day = static_cast<unsigned>(tm.tm_mday);

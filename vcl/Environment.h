@@ -30,7 +30,7 @@ public:
     static QSize PrimaryScreenSize();
     // The primary screen's pixels per inch, as far as the program itself has to scale for it.
     static double PixelsPerInch();
-    // The launcher's request; no Linux launcher passes one.
+    // The launcher's request.
     static ShowCommand LaunchRequest();
 
     static void SetClock(Clock clock);

@@ -3,6 +3,7 @@
 #include "Application.h"
 #include "Environment.h"
 #include "FormReader.h"
+#include "Platform.h"
 #include "PropertyEcho.h"
 
 #include <QAccessible>
@@ -138,8 +139,7 @@ void TForm::ShowFirst(TWindowState state) {
     switch (state) {
     case TWindowState::wsMinimized:
         m_holdOnShow = true;
-        setAttribute(Qt::WA_ShowWithoutActivating);
-        showMinimized();
+        platform::ShowMinimizedWithoutActivating(this);
         break;
     case TWindowState::wsMaximized:
         showMaximized();

@@ -1,5 +1,7 @@
 #include "Graphics.h"
 
+#include "Platform.h"
+
 #include <QFontDatabase>
 #include <QPainter>
 
@@ -36,9 +38,8 @@ QString substituteFamily(const QString &family) {
     if (available.contains(family, Qt::CaseInsensitive) &&
         QFontDatabase::isSmoothlyScalable(family))
         return family;
-    for (const char *candidate : {"Liberation Sans", "Arial", "DejaVu Sans"})
-        if (available.contains(QLatin1String(candidate), Qt::CaseInsensitive))
-            return QLatin1String(candidate);
+    for (const QString &candidate : platform::SubstituteFaces())
+        if (available.contains(candidate, Qt::CaseInsensitive)) return candidate;
     return QStringLiteral("Sans Serif");
 }
 

@@ -4,6 +4,8 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include <vector>
+
 using namespace vcl;
 
 // The layout follows the screen's text size once, at creation; argv[1] gives the pixels per inch
@@ -51,6 +53,9 @@ int main(int argc, char *argv[]) {
     QApplication qt(argc, argv);
     const int dpi = argc > 1 ? QString(argv[1]).toInt() : 96;
     ScalingTest test(dpi);
-    return QTest::qExec(&test, 1, argv);
+    // The test runner's own options follow the resolution.
+    std::vector<char *> args{argv[0]};
+    args.insert(args.end(), argv + std::min(argc, 2), argv + argc);
+    return QTest::qExec(&test, static_cast<int>(args.size()), args.data());
 }
 #include "tst_scaling.moc"

@@ -9,12 +9,40 @@
 #include <QTimer>
 #include <QWindow>
 
-#include <csignal>
 #include <functional>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
+#include <csignal>
+#endif
 
 using namespace vcl;
 
 namespace {
+
+// The desktop's requests to end besides a close request: 0 is the close request.
+#ifdef Q_OS_WIN
+// Logoff and shutdown: the session's end asked for, then reported as going ahead. Posted to the
+// thread, as the offscreen platform makes no native windows to send them to.
+const std::pair<const char *, int> EndRequests[] = {
+    {"close request", 0}, {"logoff", 1}, {"shutdown", 2}, {"tick before December", -1}};
+void sendEndRequest(int request) {
+    const LPARAM reason = request == 1 ? ENDSESSION_LOGOFF : 0;
+    PostThreadMessageW(GetCurrentThreadId(), WM_QUERYENDSESSION, 0, reason);
+    PostThreadMessageW(GetCurrentThreadId(), WM_ENDSESSION, TRUE, reason);
+}
+#else
+const std::pair<const char *, int> EndRequests[] = {
+    {"close request", 0},
+    {"SIGTERM", SIGTERM},
+    {"SIGINT", SIGINT},
+    {"SIGHUP", SIGHUP},
+    {"tick before December", -1}};
+void sendEndRequest(int request) {
+    std::raise(request);
+}
+#endif
 
 struct Box {
     QString caption, text;
@@ -214,14 +242,9 @@ void ApplicationTest::failedStartGivesExitCode1() {
 void ApplicationTest::endRequests_data() {
     QTest::addColumn<int>("request");
     QTest::addColumn<QString>("moment");
-    const std::pair<const char *, int> requests[] = {{"close request", 0},
-                                                     {"SIGTERM", SIGTERM},
-                                                     {"SIGINT", SIGINT},
-                                                     {"SIGHUP", SIGHUP},
-                                                     {"tick before December", -1}};
     for (const char *moment : {"idle", "in a tick", "error box open", "minimised",
                                "FormShow's error box open", "a tick's error box over FormShow's"})
-        for (const auto &[name, request] : requests)
+        for (const auto &[name, request] : EndRequests)
             if (request >= 0 || QLatin1String(moment) != "in a tick")
                 QTest::addRow("%s, %s", name, moment) << request << QString(moment);
 }
@@ -236,7 +259,7 @@ void ApplicationTest::endRequests() {
         if (request == 0)
             form->close();
         else if (request > 0)
-            std::raise(request);
+            sendEndRequest(request);
         else
             tickTerminates = true; // the next tick finds November
     };
