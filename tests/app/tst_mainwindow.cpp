@@ -313,6 +313,9 @@ void MainWindowTest::onlyChangedDisplaysRedraw() {
 
 // A traveller's laptop set to another zone while the program runs: the next tick counts in it.
 void MainWindowTest::zoneChangeFollowed() {
+#ifdef Q_OS_WIN
+    QSKIP("Windows takes the zone from its own settings, never from TZ");
+#endif
     struct Zone {
         QByteArray before = qgetenv("TZ");
         Zone(const char *zone) { qputenv("TZ", zone); }

@@ -33,12 +33,11 @@ void sendEndRequest(int request) {
     PostThreadMessageW(GetCurrentThreadId(), WM_ENDSESSION, TRUE, reason);
 }
 #else
-const std::pair<const char *, int> EndRequests[] = {
-    {"close request", 0},
-    {"SIGTERM", SIGTERM},
-    {"SIGINT", SIGINT},
-    {"SIGHUP", SIGHUP},
-    {"tick before December", -1}};
+const std::pair<const char *, int> EndRequests[] = {{"close request", 0},
+                                                    {"SIGTERM", SIGTERM},
+                                                    {"SIGINT", SIGINT},
+                                                    {"SIGHUP", SIGHUP},
+                                                    {"tick before December", -1}};
 void sendEndRequest(int request) {
     std::raise(request);
 }
