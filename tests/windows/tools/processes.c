@@ -1,7 +1,8 @@
 // Lists the processes that the prefix's wineserver knows, one executable name a line.
 #include <stdio.h>
-#include <tlhelp32.h>
 #include <windows.h>
+
+#include <tlhelp32.h> // after windows.h, whose types it uses
 
 int wmain(void) {
     HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
