@@ -19,6 +19,7 @@ import wine  # noqa: E402
 
 TIMEOUT = 10
 WIDTH, HEIGHT = 1280, 1024
+SW_SHOWNORMAL = 1
 
 
 class WindowsWindowTest(wine.WineTest):
@@ -100,15 +101,19 @@ class WindowsWindowTest(wine.WineTest):
             session.key("alt+F4")
 
         def log_off(window):
-            # Wine's logoff: WM_QUERYENDSESSION, then WM_ENDSESSION, to every top-level window.
+            # Wine's logoff: WM_QUERYENDSESSION, then WM_ENDSESSION, to every top-level window;
+            # as Windows does, it then ends a process that is still there (with exit code 0).
             result = subprocess.run(["wineboot", "--end-session"], env=session.env,
                                     capture_output=True, timeout=wine.WINE_TIMEOUT)
             self.assertEqual(result.returncode, 0, "the program refused the logoff")
 
-        for how, request in (("close request", session.request_close), ("Alt+F4", alt_f4),
-                             ("logoff", log_off)):
+        # The exit code as Windows reports it, through launch.exe: a process ended by the desktop
+        # may leave Wine's host process killed by a signal.
+        for how, request, show in (("close request", session.request_close, None),
+                                   ("Alt+F4", alt_f4, None),
+                                   ("logoff", log_off, SW_SHOWNORMAL)):
             with self.subTest(how):
-                program, window = self.launch()
+                program, window = self.launch(show=show)
                 self.watch_titles(session, window, countdowns=1)
                 request(window)
                 self.assertEndsCleanly(program)
