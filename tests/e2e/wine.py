@@ -6,7 +6,8 @@ it never touches another prefix and ends everything it started. The Windows buil
 that scripts/windows fills: deploy/Tikarol.exe, the zip and the installer, or SKIPPED with the
 reason it could not be made. The small Windows tools of tests/windows/tools read what Windows
 itself sees: launch.exe starts a program with a show command, processes.exe lists the prefix's
-processes, version.exe and icon.exe read an executable's version resource and icon.
+processes, window.exe shows and restores the program's windows, version.exe and icon.exe read an
+executable's version resource and icon.
 """
 
 import argparse
@@ -139,7 +140,7 @@ class WineSession(harness.XSession):
     def __init__(self, width, height, template, tools):
         super().__init__(width, height)
         self.template, self.tools = template, tools
-        self.prefix = os.path.join(self.workdir, "prefix")
+        self.prefix = None
         self.programs = []
 
     def __enter__(self):
@@ -152,6 +153,9 @@ class WineSession(harness.XSession):
         return self
 
     def start_wine(self):
+        # Beside the prepared prefix, on its file system, so that the DLLs can be hard links.
+        self.prefix = os.path.join(tempfile.mkdtemp(prefix="session-", dir=os.path.dirname(
+            self.template)), "prefix")
         copy_prefix(self.template, self.prefix)
         home = os.path.join(self.workdir, "home")
         os.makedirs(home)
@@ -168,6 +172,8 @@ class WineSession(harness.XSession):
             subprocess.run(["wineserver", "--kill"], env=self.env, timeout=WINE_TIMEOUT,
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         super().close()
+        if self.prefix:
+            shutil.rmtree(os.path.dirname(self.prefix), ignore_errors=True)
 
     def drive_c(self, *parts):
         return os.path.join(self.prefix, "drive_c", *parts)
