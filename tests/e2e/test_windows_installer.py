@@ -1,5 +1,6 @@
-"""End-to-end test of the Windows installer under Wine: installed silently, the program started from
-the installed folder, then uninstalled silently with nothing left behind.
+"""End-to-end tests of what users of Windows download, under Wine: the installer, installed silently,
+the program started from the installed folder, then uninstalled silently with nothing left behind;
+and the portable zip, unpacked and started where it was unpacked.
 
     python3 test_windows_installer.py --kit build-windows --tools DIR --prefix DIR
 """
@@ -8,6 +9,7 @@ import filecmp
 import os
 import re
 import sys
+import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
@@ -63,6 +65,16 @@ class WindowsInstallerTest(wine.WineTest):
                      if "tikarol" in name.lower()]
         return keys
 
+    def assertRunsFrom(self, folder):
+        """Tikarol.exe of folder starts, counts, shows the board and ends cleanly."""
+        session = self.session
+        program, window = self.start(program=os.path.join(folder, "Tikarol.exe"))
+        harness.wait_until(lambda: countdown.DECEMBER_TITLE.match(session.title(window) or ""),
+                           TIMEOUT, "a countdown title")
+        self.assertEqual(countdown.board_problems(session.screenshot(), *self.screen), [])
+        session.request_close(window)
+        self.assertEndsCleanly(program)
+
     def test_installs_runs_and_uninstalls_without_a_trace(self):
         session = self.session
         installer = self.kit.installer()
@@ -104,12 +116,7 @@ class WindowsInstallerTest(wine.WineTest):
                           session.tool("version", f"{INSTALLED}\\Tikarol.exe").splitlines())
 
         with self.subTest("started from the installed folder"):
-            program, window = self.start(program=os.path.join(folder, "Tikarol.exe"))
-            harness.wait_until(lambda: countdown.DECEMBER_TITLE.match(session.title(window) or ""),
-                               TIMEOUT, "a countdown title")
-            self.assertEqual(countdown.board_problems(session.screenshot(), *self.screen), [])
-            session.request_close(window)
-            self.assertEndsCleanly(program)
+            self.assertRunsFrom(folder)
 
         # NSIS's uninstaller runs from a copy of itself in the temporary folder and the one
         # started returns at once; it is done when that copy has gone.
@@ -120,6 +127,17 @@ class WindowsInstallerTest(wine.WineTest):
                       if not WINE_CHANGES.match(path))
         self.assertEqual(left, [], "left behind by the uninstaller")
         self.assertEqual(self.tikarol_keys(), [], "the entry in the list of installed programs")
+
+
+    def test_portable_zip_runs_where_it_is_unpacked(self):
+        session = self.session
+        archive = self.kit.portable_zip()
+        self.assertIsNotNone(archive, f"no Tikarol-<version>-windows.zip in {self.kit.folder}")
+        folder = session.drive_c("users", "Public", "Tikarol")
+        with zipfile.ZipFile(archive) as unpacked:
+            unpacked.extractall(folder)
+        self.assertEqual(files_under(folder), files_under(self.kit.deploy))
+        self.assertRunsFrom(folder)
 
 
 if __name__ == "__main__":

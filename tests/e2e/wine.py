@@ -77,7 +77,13 @@ class Kit:
         return None
 
     def installer(self):
-        found = sorted(glob.glob(os.path.join(self.folder, "Tikarol-*-setup.exe")))
+        return self._one("Tikarol-*-setup.exe")
+
+    def portable_zip(self):
+        return self._one("Tikarol-*-windows.zip")
+
+    def _one(self, pattern):
+        found = sorted(glob.glob(os.path.join(self.folder, pattern)))
         return found[-1] if found else None
 
 
