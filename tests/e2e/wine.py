@@ -95,6 +95,7 @@ def prepare_prefix(template):
     ready = os.path.join(template, "tikarol-ready")
     with open(template + ".lock", "w") as lock:
         fcntl.flock(lock, fcntl.LOCK_EX)
+        remove_abandoned_sessions(os.path.dirname(os.path.abspath(template)))
         if os.path.exists(ready):
             with open(ready) as file:
                 if file.read() == version:
@@ -119,6 +120,14 @@ def prepare_prefix(template):
         with open(ready, "w") as file:
             file.write(version)
     return template
+
+
+def remove_abandoned_sessions(folder):
+    """Removes the prefixes of sessions whose test process was killed before it could."""
+    for session in glob.glob(os.path.join(folder, "session-*-*")):
+        pid = os.path.basename(session).split("-")[1]
+        if pid.isdigit() and not os.path.exists(f"/proc/{pid}"):
+            shutil.rmtree(session, ignore_errors=True)
 
 
 def copy_prefix(template, target):
@@ -160,8 +169,8 @@ class WineSession(harness.XSession):
 
     def start_wine(self):
         # Beside the prepared prefix, on its file system, so that the DLLs can be hard links.
-        self.prefix = os.path.join(tempfile.mkdtemp(prefix="session-", dir=os.path.dirname(
-            self.template)), "prefix")
+        self.prefix = os.path.join(tempfile.mkdtemp(prefix=f"session-{os.getpid()}-",
+                                                    dir=os.path.dirname(self.template)), "prefix")
         copy_prefix(self.template, self.prefix)
         home = os.path.join(self.workdir, "home")
         os.makedirs(home)
