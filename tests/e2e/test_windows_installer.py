@@ -1,6 +1,6 @@
-"""End-to-end tests of what users of Windows download, under Wine: the installer, installed silently,
-the program started from the installed folder, then uninstalled silently with nothing left behind;
-and the portable zip, unpacked and started where it was unpacked.
+"""End-to-end tests of what Windows users download, under Wine: the installer, installed
+silently, the program started from the installed folder, then uninstalled silently with nothing
+left behind; and the portable zip, unpacked and started where it was unpacked.
 
     python3 test_windows_installer.py --kit build-windows --tools DIR --prefix DIR
 """

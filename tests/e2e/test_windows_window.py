@@ -119,5 +119,23 @@ class WindowsWindowTest(wine.WineTest):
                 self.assertEndsCleanly(program)
 
 
+class WindowsSmallScreenTest(wine.WineTest):
+    """The window follows the screen Windows reports."""
+
+    screen = (1024, 768)
+    clock = countdown.DECEMBER_CLOCK
+    watch_titles = WindowsWindowTest.watch_titles
+    assertCoversTheScreenUndecoratedAbove = WindowsWindowTest.assertCoversTheScreenUndecoratedAbove
+    assertShowsTheBoard = WindowsWindowTest.assertShowsTheBoard
+
+    def test_window_covers_a_smaller_screen_with_the_board_centred(self):
+        program, window = self.start()
+        self.watch_titles(self.session, window, countdowns=1)
+        self.assertCoversTheScreenUndecoratedAbove(self.session, window)
+        self.assertShowsTheBoard(self.session)
+        self.session.request_close(window)
+        self.assertEndsCleanly(program)
+
+
 if __name__ == "__main__":
     wine.main()
