@@ -118,6 +118,21 @@ class WindowsWindowTest(wine.WineTest):
                 request(window)
                 self.assertEndsCleanly(program)
 
+        with self.subTest("close request while minimised"):
+            program, window = self.launch()
+            self.watch_titles(session, window, countdowns=1)
+            session.minimize(window)
+            harness.wait_until(lambda: session.wm_state(window) == "Iconic", TIMEOUT, "Iconic")
+            session.request_close(window)
+            shown = []
+
+            def ended():
+                shown.append(session.window_info(window).get("Map State") == "IsViewable")
+                return not program.running()
+            harness.wait_until(ended, TIMEOUT, "the program to end", interval=0.02)
+            self.assertNotIn(True, shown, "the window was shown again")
+            self.assertEndsCleanly(program)
+
 
 class WindowsSmallScreenTest(wine.WineTest):
     """The window follows the screen Windows reports."""
