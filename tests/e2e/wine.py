@@ -295,15 +295,17 @@ class WineTest(unittest.TestCase):
 
     def launch(self, clock=None, show=None, program=None):
         """Starts the program; returns it and its window."""
+        earlier = set(self.session.windows_of())
         program = self.session.launch(program or self.kit.program, clock or self.clock,
                                       show=show)
         try:
-            window = harness.wait_until(self.session.windows_of, harness.STARTUP_TIMEOUT,
-                                        "a window of Tikarol.exe")[0]
+            window = harness.wait_until(lambda: set(self.session.windows_of()) - earlier,
+                                        harness.STARTUP_TIMEOUT, "a window of Tikarol.exe")
         except TimeoutError as error:
-            raise AssertionError(f"{error}; exit code {program.process.poll()}, output:\n"
+            raise AssertionError(f"{error}; exit code {program.process.poll()}, processes "
+                                 f"{self.session.windows_processes()}, output:\n"
                                  + program.log()) from None
-        return program, window
+        return program, window.pop()
 
     def start(self, clock=None, program=None):
         """launch, then wait until the window covers the screen."""
@@ -317,6 +319,7 @@ class WineTest(unittest.TestCase):
         self.assertEqual(program.wait_exit(timeout), 0, program.log())
         harness.wait_until(lambda: not self.session.left_behind(), 10,
                            "every process of the program to end")
+        harness.wait_until(lambda: not self.session.windows_of(), 10, "its window to go")
 
 
 def main():
