@@ -290,8 +290,8 @@ class WineTest(unittest.TestCase):
         if PROGRAM_NAME in map(str.lower, self.session.windows_processes()):
             self.session.wine("taskkill", "/f", "/im", "Tikarol.exe", check=False)
         harness.wait_until(
-            lambda: PROGRAM_NAME not in map(str.lower, self.session.windows_processes()),
-            WINE_TIMEOUT, "no Tikarol.exe left")
+            lambda: PROGRAM_NAME not in map(str.lower, self.session.windows_processes())
+            and not self.session.windows_of(), WINE_TIMEOUT, "no Tikarol.exe left")
 
     def launch(self, clock=None, show=None, program=None):
         """Starts the program; returns it and its window."""
