@@ -58,13 +58,23 @@ class WindowsWindowTest(wine.WineTest):
         program, window = self.start()
         grey = {b: buttons.GREY for b in buttons.BOXES}
         self.wait_colours(session, grey)
+        session.mouse_move(WIDTH - buttons.BACKGROUND["gap after minimise"], 30)
+        arrow, hands = session.cursor(), set()
         for button, left in buttons.BOXES.items():
             with self.subTest(hover=button):
                 for x in (WIDTH - left, WIDTH - left + 32):
                     session.mouse_move(x, buttons.BOTTOM)
                     self.wait_colours(session, {button: buttons.GREEN})
+                    hands.add(session.cursor())
                     session.mouse_move(WIDTH - buttons.BACKGROUND["gap after minimise"], 30)
                     self.wait_colours(session, grey)
+        # One cursor over every box, not the arrow; Wine names the Windows hand as X's hand2
+        # where a cursor theme names cursors.
+        self.assertEqual(len(hands), 1)
+        hand = hands.pop()
+        self.assertNotEqual(hand[1], arrow[1])
+        if hand[0]:
+            self.assertIn(hand[0], buttons.HAND_NAMES)
 
         with self.subTest("about"):
             self.assertFalse(self.panel_shown(session))
