@@ -138,6 +138,26 @@ class CountdownWindowTest(harness.ProgramTest):
         self.assertLessEqual(left[0], left_at_start)
         self.assertGreaterEqual(left[-1], left_at_start - seconds_since_launch - 1)
 
+    def assertCoversTheScreenUndecoratedAbove(self, session, window):
+        self.assertEqual(session.geometry(window), (0, 0, session.width, session.height))
+        self.assertIn("_NET_WM_STATE_ABOVE", session.net_wm_state(window))
+        self.assertEqual(session.cardinals(window, "_NET_FRAME_EXTENTS"), (0, 0, 0, 0))
+        # flags, functions, decorations, ...
+        hints = session.cardinals(window, "_MOTIF_WM_HINTS")
+        self.assertTrue(len(hints) >= 3 and hints[0] & 2 and hints[2] == 0,
+                        f"_MOTIF_WM_HINTS {hints} should ask for no decorations")
+
+    def assertShowsTheBoard(self, session):
+        """The board as drawn, and its Seconds display changing."""
+        width, height = session.width, session.height
+        shot = session.screenshot()
+        problems = board_problems(shot, width, height)
+        self.assertEqual(problems, [], "\n".join(problems))
+        shown = seconds_units_cell(shot, width, height)
+        harness.wait_until(
+            lambda: seconds_units_cell(session.screenshot(), width, height) != shown,
+            3, "the Seconds display to change")
+
     def test_window_fills_the_screen_and_counts_down(self):
         for width, height in SCREENS:
             with (self.subTest(screen=f"{width}x{height}"),
@@ -147,21 +167,8 @@ class CountdownWindowTest(harness.ProgramTest):
                 titles = self.watch_titles(session, window, countdowns=3)
                 self.assertCountsDown(titles, time.monotonic() - launched)
 
-                self.assertEqual(session.geometry(window), (0, 0, width, height))
-                self.assertIn("_NET_WM_STATE_ABOVE", session.net_wm_state(window))
-                self.assertEqual(session.cardinals(window, "_NET_FRAME_EXTENTS"), (0, 0, 0, 0))
-                # flags, functions, decorations, ...
-                hints = session.cardinals(window, "_MOTIF_WM_HINTS")
-                self.assertTrue(len(hints) >= 3 and hints[0] & 2 and hints[2] == 0,
-                                f"_MOTIF_WM_HINTS {hints} should ask for no decorations")
-
-                shot = session.screenshot()
-                problems = board_problems(shot, width, height)
-                self.assertEqual(problems, [], "\n".join(problems))
-                shown = seconds_units_cell(shot, width, height)
-                harness.wait_until(
-                    lambda: seconds_units_cell(session.screenshot(), width, height) != shown,
-                    3, "the Seconds display to change")
+                self.assertCoversTheScreenUndecoratedAbove(session, window)
+                self.assertShowsTheBoard(session)
 
     def test_minimised_window_keeps_counting_and_comes_back(self):
         width, height = SCREENS[0]

@@ -1,0 +1,166 @@
+"""End-to-end tests of the Windows build's window under Wine on Xvfb with openbox, with the checks
+of the Linux end-to-end tests: the window, the board, the buttons, the about panel and every way
+of ending the program.
+
+    python3 test_windows_window.py --kit build-windows --tools DIR --prefix DIR
+"""
+
+import os
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import harness  # noqa: E402
+import test_about_panel  # noqa: E402
+import test_countdown_window as countdown  # noqa: E402
+import test_window_buttons as buttons  # noqa: E402
+import wine  # noqa: E402
+
+TIMEOUT = 10
+WIDTH, HEIGHT = 1280, 1024
+SW_SHOWNORMAL = 1
+
+
+class WindowsWindowTest(wine.WineTest):
+    screen = (WIDTH, HEIGHT)
+    clock = countdown.DECEMBER_CLOCK
+
+    # The same checks as on Linux, on the session of this class.
+    watch_titles = countdown.CountdownWindowTest.watch_titles
+    assertCountsDown = countdown.CountdownWindowTest.assertCountsDown
+    assertCoversTheScreenUndecoratedAbove = (
+        countdown.CountdownWindowTest.assertCoversTheScreenUndecoratedAbove)
+    assertShowsTheBoard = countdown.CountdownWindowTest.assertShowsTheBoard
+    wait_colours = buttons.WindowButtonsTest.wait_colours
+    panel_shown = test_about_panel.AboutPanelTest.panel_shown
+    click_button = test_about_panel.AboutPanelTest.click_button
+    open_panel = test_about_panel.AboutPanelTest.open_panel
+
+    def test_window_covers_the_screen_above_undecorated_and_counts(self):
+        session = self.session
+        launched = time.monotonic()
+        program, window = self.launch()
+        titles = self.watch_titles(session, window, countdowns=3)
+        self.assertCountsDown(titles, time.monotonic() - launched)
+
+        self.assertCoversTheScreenUndecoratedAbove(session, window)
+        seen = session.program_windows()
+        self.assertEqual([(w["iconic"], w["zoomed"], w["topmost"], w["rect"]) for w in seen],
+                         [(False, False, True, (0, 0, WIDTH, HEIGHT))],
+                         "one window, one taskbar entry")
+        self.assertShowsTheBoard(session)
+        session.request_close(window)
+        self.assertEndsCleanly(program)
+
+    def test_buttons_light_under_the_mouse_and_work(self):
+        session = self.session
+        program, window = self.start()
+        grey = {b: buttons.GREY for b in buttons.BOXES}
+        self.wait_colours(session, grey)
+        session.mouse_move(WIDTH - buttons.BACKGROUND["gap after minimise"], 30)
+        arrow, hands = session.cursor(), set()
+        for button, left in buttons.BOXES.items():
+            with self.subTest(hover=button):
+                for x in (WIDTH - left, WIDTH - left + 32):
+                    session.mouse_move(x, buttons.BOTTOM)
+                    self.wait_colours(session, {button: buttons.GREEN})
+                    hands.add(session.cursor())
+                    session.mouse_move(WIDTH - buttons.BACKGROUND["gap after minimise"], 30)
+                    self.wait_colours(session, grey)
+        # One cursor over every box, not the arrow; Wine names the Windows hand as X's hand2
+        # where a cursor theme names cursors.
+        self.assertEqual(len(hands), 1)
+        hand = hands.pop()
+        self.assertNotEqual(hand[1], arrow[1])
+        if hand[0]:
+            self.assertIn(hand[0], buttons.HAND_NAMES)
+
+        with self.subTest("about"):
+            self.assertFalse(self.panel_shown(session))
+            self.open_panel(session)
+            session.key("Return")
+            harness.wait_until(lambda: not self.panel_shown(session), TIMEOUT,
+                               "the panel to close")
+
+        with self.subTest("minimise"):
+            self.click_button(session, test_about_panel.MINIMISE)
+            harness.wait_until(lambda: session.wm_state(window) == "Iconic", TIMEOUT, "Iconic")
+            iconic_title = session.title(window)
+            harness.wait_until(lambda: session.title(window) != iconic_title, 3,
+                               "a tick while minimised")
+            self.assertRegex(session.title(window), countdown.DECEMBER_TITLE)
+            session.mouse_move(600, 600)
+            session.activate(window)
+            harness.wait_until(lambda: session.wm_state(window) == "Normal", TIMEOUT, "Normal")
+            self.assertEqual(session.geometry(window), (0, 0, WIDTH, HEIGHT))
+            self.assertIn("_NET_WM_STATE_ABOVE", session.net_wm_state(window))
+            harness.wait_until(
+                lambda: not countdown.board_problems(session.screenshot(), WIDTH, HEIGHT),
+                TIMEOUT, "the board to be drawn again")
+
+        with self.subTest("close"):
+            self.click_button(session, test_about_panel.CLOSE)
+            self.assertEndsCleanly(program)
+
+    def test_close_requests_and_logoff_end_with_exit_code_zero(self):
+        session = self.session
+
+        def alt_f4(window):
+            harness.wait_until(lambda: session.active_window() == window, TIMEOUT, "focus")
+            session.key("alt+F4")
+
+        def log_off(window):
+            # Wine's logoff: WM_QUERYENDSESSION, then WM_ENDSESSION, to every top-level window;
+            # as Windows does, it then ends a process that is still there (with exit code 0).
+            result = subprocess.run(["wineboot", "--end-session"], env=session.env,
+                                    capture_output=True, timeout=wine.WINE_TIMEOUT)
+            self.assertEqual(result.returncode, 0, "the program refused the logoff")
+
+        # The exit code as Windows reports it, through launch.exe: a process ended by the desktop
+        # may leave Wine's host process killed by a signal.
+        for how, request, show in (("close request", session.request_close, None),
+                                   ("Alt+F4", alt_f4, None),
+                                   ("logoff", log_off, SW_SHOWNORMAL)):
+            with self.subTest(how):
+                program, window = self.launch(show=show)
+                self.watch_titles(session, window, countdowns=1)
+                request(window)
+                self.assertEndsCleanly(program)
+
+        with self.subTest("close request while minimised"):
+            program, window = self.launch()
+            self.watch_titles(session, window, countdowns=1)
+            session.minimize(window)
+            harness.wait_until(lambda: session.wm_state(window) == "Iconic", TIMEOUT, "Iconic")
+            session.request_close(window)
+            shown = []
+
+            def ended():
+                shown.append(session.window_info(window).get("Map State") == "IsViewable")
+                return not program.running()
+            harness.wait_until(ended, TIMEOUT, "the program to end", interval=0.02)
+            self.assertNotIn(True, shown, "the window was shown again")
+            self.assertEndsCleanly(program)
+
+
+class WindowsSmallScreenTest(wine.WineTest):
+    """The window follows the screen Windows reports."""
+
+    screen = (1024, 768)
+    clock = countdown.DECEMBER_CLOCK
+    watch_titles = WindowsWindowTest.watch_titles
+    assertCoversTheScreenUndecoratedAbove = WindowsWindowTest.assertCoversTheScreenUndecoratedAbove
+    assertShowsTheBoard = WindowsWindowTest.assertShowsTheBoard
+
+    def test_window_covers_a_smaller_screen_with_the_board_centred(self):
+        program, window = self.start()
+        self.watch_titles(self.session, window, countdowns=1)
+        self.assertCoversTheScreenUndecoratedAbove(self.session, window)
+        self.assertShowsTheBoard(self.session)
+        self.session.request_close(window)
+        self.assertEndsCleanly(program)
+
+
+if __name__ == "__main__":
+    wine.main()

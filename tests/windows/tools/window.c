@@ -1,0 +1,56 @@
+// Shows the program's top-level windows as Windows sees them, and restores one as the taskbar
+// does: with the system command SC_RESTORE.
+//
+//     window.exe list [EXECUTABLE]   one line a visible window of EXECUTABLE (Tikarol.exe):
+//                                    hwnd, iconic, zoomed, topmost, foreground, rect and title
+//     window.exe restore HWND
+#include <stdio.h>
+#include <stdlib.h>
+#include <wchar.h>
+#include <windows.h>
+
+static const wchar_t *wanted = L"Tikarol.exe";
+
+static int runs_wanted(HWND window) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+    if (!process) return 0;
+    wchar_t path[MAX_PATH];
+    DWORD size = MAX_PATH;
+    int found = QueryFullProcessImageNameW(process, 0, path, &size) != 0;
+    CloseHandle(process);
+    const wchar_t *name = wcsrchr(path, L'\\');
+    return found && !_wcsicmp(name ? name + 1 : path, wanted);
+}
+
+static BOOL CALLBACK print_window(HWND window, LPARAM unused) {
+    (void)unused;
+    if (!IsWindowVisible(window) || !runs_wanted(window)) return TRUE;
+    RECT rect;
+    GetWindowRect(window, &rect);
+    wchar_t title[512];
+    GetWindowTextW(window, title, sizeof title / sizeof *title);
+    char text[3 * sizeof title / sizeof *title];
+    WideCharToMultiByte(CP_UTF8, 0, title, -1, text, sizeof text, NULL, NULL);
+    LONG_PTR ex_style = GetWindowLongPtrW(window, GWL_EXSTYLE);
+    printf("hwnd=0x%llx iconic=%d zoomed=%d topmost=%d foreground=%d rect=%ld,%ld,%ld,%ld "
+           "title=%s\n",
+           (unsigned long long)(UINT_PTR)window, IsIconic(window) != 0, IsZoomed(window) != 0,
+           (ex_style & WS_EX_TOPMOST) != 0, GetForegroundWindow() == window, rect.left, rect.top,
+           rect.right - rect.left, rect.bottom - rect.top, text);
+    return TRUE;
+}
+
+int wmain(int argc, wchar_t **argv) {
+    if (argc >= 2 && !wcscmp(argv[1], L"list")) {
+        if (argc >= 3) wanted = argv[2];
+        return !EnumWindows(print_window, 0);
+    }
+    if (argc == 3 && !wcscmp(argv[1], L"restore")) {
+        HWND window = (HWND)(UINT_PTR)wcstoull(argv[2], NULL, 0);
+        return !PostMessageW(window, WM_SYSCOMMAND, SC_RESTORE, 0);
+    }
+    fwprintf(stderr, L"usage: window.exe list [EXECUTABLE] | window.exe restore HWND\n");
+    return 2;
+}
