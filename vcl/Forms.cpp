@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetrics>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -144,11 +143,12 @@ void TForm::ShowFirst(TWindowState state) {
         showMaximized();
         break;
     case TWindowState::wsNormal:
-        // No Wayland client can keep itself above the others; full screen covers them there.
-        if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
-            showFullScreen();
-        else
-            show();
+        // Asked for before the first map, so that window managers with panels do not fit the
+        // window into their work area; on Wayland, where no client can keep itself above the
+        // others, it is also what covers them. FormShow still sets the geometry, which is all
+        // that counts where the window manager knows no full screen.
+        setWindowState(windowState() | Qt::WindowFullScreen);
+        show();
         break;
     }
     QuietPropertyEcho(this);
