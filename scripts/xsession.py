@@ -249,13 +249,17 @@ class RootEvents(LineReader):
 class Desktop:
     """A desktop that a session can start: what it needs and what it offers a test."""
 
-    def __init__(self, name, packages, tools, wayland=False, taskbar=False, close="alt+F4"):
+    def __init__(self, name, packages, tools, wayland=False, taskbar=False, close="alt+F4",
+                 above_state=True):
         self.name = name
         self.packages = packages  # Debian packages, as scripts/setup --tests installs them
         self.tools = tools
         self.wayland = wayland
         self.taskbar = taskbar  # a panel with an entry for each window
         self.close = close  # the key that closes the focused window, or None
+        # Whether a full-screen window keeps _NET_WM_STATE_ABOVE: xfwm4 drops it, and a window
+        # activated later comes above the full-screen one.
+        self.above_state = above_state
 
     def missing(self):
         """Why this desktop cannot start here, or '' when it can."""
@@ -272,7 +276,8 @@ DESKTOPS = {d.name: d for d in (
     Desktop("openbox", ["openbox"], ["openbox"]),
     Desktop("fluxbox", ["fluxbox"], ["fluxbox"], taskbar=True),
     Desktop("icewm", ["icewm"], ["icewm"], taskbar=True),
-    Desktop("xfwm4", ["xfwm4", "xfce4-panel"], ["xfwm4", "xfce4-panel"], taskbar=True),
+    Desktop("xfwm4", ["xfwm4", "xfce4-panel"], ["xfwm4", "xfce4-panel"], taskbar=True,
+            above_state=False),
     Desktop("metacity", ["metacity", "tint2"], ["metacity", "tint2"], taskbar=True),
     Desktop("sway", ["sway", "grim", "qt6-wayland"], ["sway", "swaymsg", "grim"], wayland=True,
             close=None),

@@ -169,7 +169,7 @@ void TApplication::Terminate() {
 void TApplication::Minimize() {
     TForm *form = MainForm();
     if (!form || form->Minimized()) return;
-    form->setWindowState(form->windowState() | Qt::WindowMinimized);
+    form->Minimize();
 }
 
 void TApplication::Restore() {

@@ -15,11 +15,53 @@
 
 #include <cmath>
 
+#if defined(TIKAROL_HAVE_XCB) && QT_CONFIG(xcb)
+#include <QGuiApplication>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#endif
+
 namespace vcl {
 
 namespace {
 TScreen theScreen;
+
+// Asks an X11 window manager to minimise the shown window as a taskbar does (ICCCM
+// WM_CHANGE_STATE). Qt's own request takes full screen off and puts it back around it, and
+// icewm then shows the window again. False where this is not X11.
+bool IconifyOnX11(QWidget *window) {
+#if defined(TIKAROL_HAVE_XCB) && QT_CONFIG(xcb)
+    constexpr uint32_t IconicState = 3;
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || !window->isVisible())
+        return false;
+    const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
+    if (!connection) return false;
+    xcb_intern_atom_reply_t *changeState = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, false, 15, "WM_CHANGE_STATE"), nullptr);
+    if (!changeState) return false;
+    xcb_client_message_event_t message = {};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = xcb_window_t(window->winId());
+    message.type = changeState->atom;
+    message.data.data32[0] = IconicState;
+    std::free(changeState);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    xcb_send_event(connection, false, root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char *>(&message));
+    xcb_flush(connection);
+    return true;
+#else
+    Q_UNUSED(window);
+    return false;
+#endif
 }
+
+} // namespace
 
 TScreen *Screen = &theScreen;
 
@@ -152,6 +194,10 @@ void TForm::ShowFirst(TWindowState state) {
         break;
     }
     QuietPropertyEcho(this);
+}
+
+void TForm::Minimize() {
+    if (!IconifyOnX11(this)) setWindowState(windowState() | Qt::WindowMinimized);
 }
 
 bool TForm::Minimized() const {

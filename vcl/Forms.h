@@ -50,6 +50,8 @@ public:
     // Shows the window as the application starts: normally, maximised, or minimised without
     // running OnShow, which then runs on the first restore.
     void ShowFirst(TWindowState state);
+    // Minimises the shown window; full screen and the geometry stay for the restore.
+    void Minimize();
     bool Minimized() const;
 
     TNotifyEvent OnShow;
