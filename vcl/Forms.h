@@ -80,6 +80,7 @@ private:
     bool m_borderless = false;
     bool m_holdOnShow = false;
     bool m_onShowRan = false;
+    bool m_exposed = false;
 };
 
 } // namespace vcl
