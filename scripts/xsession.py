@@ -257,8 +257,8 @@ class Desktop:
         self.wayland = wayland
         self.taskbar = taskbar  # a panel with an entry for each window
         self.close = close  # the key that closes the focused window, or None
-        # Whether a full-screen window keeps _NET_WM_STATE_ABOVE: xfwm4 drops it, and a window
-        # activated later comes above the full-screen one.
+        # Whether a full-screen window shows _NET_WM_STATE_ABOVE: xfwm4 lists only the full
+        # screen, though it keeps the window above.
         self.above_state = above_state
 
     def missing(self):

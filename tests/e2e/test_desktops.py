@@ -98,21 +98,15 @@ class DesktopTest(harness.ProgramTest):
             self.assertCovers(session, window, "at the start")
             self.board_drawn(session, "at the start")
 
-            self.check_above_a_later_window(session, window)
+            self.check_above_a_later_window(session, "at the start")
             self.minimise_by_own_button(session, window)
             self.restore_from_taskbar(session, window)
             self.assertCovers(session, window, "after the restore")
             self.board_drawn(session, "after the restore")
+            self.check_above_a_later_window(session, "after the restore")
             self.close_by_desktop(session, window, program)
 
-    def check_above_a_later_window(self, session, window):
-        with self.subTest("above a later window"):
-            if not xsession.DESKTOPS[DESKTOP].above_state:
-                self.skipTest(f"{DESKTOP} keeps a full-screen window above the others only "
-                              "while it has the focus")
-            self.later_window_stays_below(session)
-
-    def later_window_stays_below(self, session):
+    def check_above_a_later_window(self, session, when):
         left, top, width, height = LATER_WINDOW
         later = session.start(["xmessage", "-geometry", f"{width}x{height}+{left}+{top}",
                                "a later window"], stdout=subprocess.DEVNULL,
@@ -130,9 +124,9 @@ class DesktopTest(harness.ProgramTest):
             pass  # a desktop may keep the focus on a full-screen window; it must stay above either way
         # A panel may come above a full-screen window that lost the focus, as the Windows
         # taskbar does: then only the board itself is looked at.
-        shot = self.board_drawn(session, "above a later window", around=False)
+        shot = self.board_drawn(session, f"above a later window {when}", around=False)
         self.assertEqual(shot.colours(left, top, left + width - 1, top + height - 1), {(0, 0, 0)},
-                         "the later window shows above Tikarol")
+                         f"{when}, a later window shows above Tikarol")
         later.stop()
 
     def minimise_by_own_button(self, session, window):
