@@ -67,11 +67,15 @@ class DesktopTest(harness.ProgramTest):
     def assertCovers(self, session, window, what):
         harness.wait_until(lambda: session.geometry(window) == (0, 0, WIDTH, HEIGHT), TIMEOUT,
                            f"the window to cover the screen {what}")
-        states = session.net_wm_state(window)
         wanted = {"_NET_WM_STATE_FULLSCREEN"}
         if xsession.DESKTOPS[DESKTOP].above_state:
             wanted.add("_NET_WM_STATE_ABOVE")
-        self.assertLessEqual(wanted, states, f"{what}: {states}")
+        try:
+            # A window manager may list the states a moment after it has placed the window.
+            harness.wait_until(lambda: wanted <= session.net_wm_state(window), TIMEOUT,
+                               f"the window's states {what}")
+        except TimeoutError:
+            self.fail(f"{what}: {session.net_wm_state(window)} lacks some of {wanted}")
 
     def board_drawn(self, session, what, around=True):
         """Waits until the board is drawn and, with around, nothing but black around it."""
