@@ -268,7 +268,8 @@ class Desktop:
             absent.append(QT_WAYLAND_PLUGIN)
         if not absent:
             return ""
-        return f"{self.name} needs {', '.join(absent)} (apt-get install {' '.join(self.packages)})"
+        return (f"{self.name} needs {', '.join(absent)} "
+                f"(apt-get install {' '.join(self.packages)})")
 
 
 QT_WAYLAND_PLUGIN = "/usr/lib/x86_64-linux-gnu/qt6/plugins/platforms/libqwayland-generic.so"
@@ -488,7 +489,7 @@ class XSession(Session):
         self._wait_desktop("icewm and its taskbar")
 
     def _start_xfwm4(self):
-        # No compositing: Xvfb has no acceleration, and screenshots then show the windows at once.
+        # No compositing: Xvfb has no acceleration, and screenshots show the windows at once.
         self._start_quietly(["xfwm4", "--compositor=off", "--sm-client-disable"])
         self._wait_desktop("xfwm4", taskbar=False)
         self._start_quietly(["xfce4-panel", "--disable-wm-check"])
@@ -578,6 +579,19 @@ class WaylandSession(Session):
     def program_user(self):
         return {"user": self.user, "group": self.user, "extra_groups": []} if self.user else {}
 
+    @classmethod
+    def unreachable(cls, desktop):
+        """Why the user that desktop runs as cannot reach a session's folder, or ''."""
+        if desktop != "sway" or os.geteuid() != 0:
+            return ""
+        folder = os.path.realpath(tempfile.gettempdir())
+        while True:
+            if not os.stat(folder).st_mode & 0o001:
+                return f"sway runs as nobody, who cannot enter {folder} (set TMPDIR elsewhere)"
+            if folder == "/":
+                return ""
+            folder = os.path.dirname(folder)
+
     def _own_folder(self, *names):
         path = self.folder(*names)
         if self.user:
@@ -638,13 +652,14 @@ class WaylandSession(Session):
         self.start(["weston", "--backend=headless-backend.so", "--use-pixman",
                     f"--width={self.width}", f"--height={self.height}",
                     f"--socket={self.socket}", "--idle-time=0", "--debug", f"--log={log}"],
-                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL)
 
         def shell_up():
             with open(log, errors="replace") as f:
                 return "weston-desktop-shell" in f.read()
-        wait_until(lambda: os.path.exists(os.path.join(runtime, self.socket)) and os.path.exists(log)
-              and shell_up(), STARTUP_TIMEOUT, "weston and its shell")
+        wait_until(lambda: os.path.exists(os.path.join(runtime, self.socket))
+                   and os.path.exists(log) and shell_up(), STARTUP_TIMEOUT, "weston and its shell")
 
     def tree_windows(self):
         """sway's windows: [{'pid', 'name', 'fullscreen_mode', 'rect', ...}]."""
@@ -662,8 +677,9 @@ class WaylandSession(Session):
 
     def screenshot_ppm(self):
         if self.desktop.name == "sway":
-            result = subprocess.run(["grim", "-t", "ppm", "-"], env=self.env, capture_output=True,
-                                    check=True, timeout=TOOL_TIMEOUT, **self.program_user())
+            result = subprocess.run(["grim", "-t", "ppm", "-"], env=self.env,
+                                    capture_output=True, check=True, timeout=TOOL_TIMEOUT,
+                                    **self.program_user())
             return result.stdout
         # weston-screenshooter writes a PNG into its working folder.
         folder = tempfile.mkdtemp(dir=self.workdir)

@@ -17,7 +17,8 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import xsession  # noqa: E402
 
 FAKETIME_LIBRARY = xsession.FAKETIME_LIBRARY
-REQUIRED_TOOLS = ("Xvfb", "openbox", "xdotool", "wmctrl", "xprop", "xwininfo", "xdpyinfo", "import")
+REQUIRED_TOOLS = ("Xvfb", "openbox", "xdotool", "wmctrl", "xprop", "xwininfo", "xdpyinfo", "import",
+                  "dbus-daemon", "xmessage")
 STARTUP_TIMEOUT = xsession.STARTUP_TIMEOUT
 TOOL_TIMEOUT = xsession.TOOL_TIMEOUT
 PR_SET_PDEATHSIG = 1

@@ -125,7 +125,7 @@ class DesktopTest(harness.ProgramTest):
         try:
             harness.wait_until(lambda: session.active_window() == other, 3, "its activation")
         except TimeoutError:
-            pass  # a desktop may keep the focus on a full-screen window; it must stay above either way
+            pass  # a desktop may keep the focus on the full-screen window; above either way
         # A panel may come above a full-screen window that lost the focus, as the Windows
         # taskbar does: then only the board itself is looked at.
         shot = self.board_drawn(session, f"above a later window {when}", around=False)
@@ -239,7 +239,7 @@ def main():
                 os.makedirs(value, exist_ok=True)
     if DESKTOP not in xsession.DESKTOPS:
         sys.exit(f"--desktop is one of {', '.join(xsession.DESKTOPS)}")
-    reason = xsession.DESKTOPS[DESKTOP].missing()
+    reason = xsession.DESKTOPS[DESKTOP].missing() or xsession.WaylandSession.unreachable(DESKTOP)
     if reason:
         print(f"skipped: {reason}")
         sys.exit(77)
