@@ -30,6 +30,23 @@ PR_SET_PDEATHSIG = 1
 _libc = ctypes.CDLL(None, use_errno=True)
 
 
+_IN_SESSION_BUS = "TIKAROL_IN_SESSION_BUS"
+
+
+def run_in_session_bus():
+    """Runs this script again inside dbus-run-session, unless it already runs there: the
+    desktops and programs it starts then share a session bus of their own (without one, each Qt
+    program autolaunches a dbus-launch that outlives it), which ends with the script."""
+    if os.environ.get(_IN_SESSION_BUS) == "1":
+        # Should dbus-run-session be ended (e.g. by a ctest timeout), this ends with it.
+        _libc.prctl(PR_SET_PDEATHSIG, signal.SIGTERM)
+        return
+    if shutil.which("dbus-run-session") is None:
+        sys.exit("missing: dbus-run-session\ninstall with: apt-get install dbus")
+    os.environ[_IN_SESSION_BUS] = "1"
+    os.execvp("dbus-run-session", ["dbus-run-session", "--", sys.executable, *sys.argv])
+
+
 def faked_clock(setting):
     """The variables that start a program with its clock faked by libfaketime."""
     # NO_FAKE_STAT: with faked file times, fontconfig takes its caches for stale, rescans every
@@ -123,6 +140,16 @@ class Process:
             if self.wait(timeout) is None:
                 self.signal(signal.SIGKILL)
                 self.wait(None)
+
+
+def stop_popen(process, timeout=5):
+    if process.poll() is None:
+        process.terminate()
+        try:
+            process.wait(timeout)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
 
 
 class LineReader:
@@ -351,7 +378,10 @@ class Session:
     def close(self):
         # Newest first: the programs and tools, the desktop, the bus, then the server.
         for process in reversed(self.processes):
-            process.stop()
+            if isinstance(process, subprocess.Popen):  # added by a caller that started it itself
+                stop_popen(process)
+            else:
+                process.stop()
         self.processes.clear()
         shutil.rmtree(self.workdir, ignore_errors=True)
 
@@ -360,11 +390,9 @@ class Session:
         os.makedirs(path, mode=mode, exist_ok=True)
         return path
 
-    def start_session_bus(self, **kwargs):
-        # What dbus-run-session does, for this session alone: its programs find a bus (else Qt's
-        # accessibility bridge autolaunches a dbus-launch that outlives them), services that the
-        # bus starts (xfconfd for the xfce panel) get this session's folders, and the bus ends
-        # with the session.
+    def start_own_session_bus(self, **kwargs):
+        """A session bus for this session alone, for a desktop whose user cannot reach the one
+        that run_in_session_bus gave this process."""
         read_end, write_end = os.pipe()
         self.start(["dbus-daemon", "--session", "--nofork", "--nosyslog",
                     f"--print-address={write_end}"], pass_fds=(write_end,),
@@ -399,7 +427,7 @@ class Session:
 def _clean_environment():
     env = dict(os.environ)
     for name in ("DISPLAY", "WAYLAND_DISPLAY", "LD_PRELOAD", "FAKETIME", "XAUTHORITY",
-                 "DBUS_SESSION_BUS_ADDRESS", "SWAYSOCK", "XDG_SESSION_TYPE"):
+                 "SWAYSOCK", "XDG_SESSION_TYPE"):
         env.pop(name, None)
     return env
 
@@ -422,7 +450,13 @@ class XSession(Session):
                         XDG_CACHE_HOME=self.folder("home", ".cache"))
         if self.font_cache:
             self._private_font_cache()
-        self.start_session_bus()
+        # Services that the bus starts for the desktop (xfconfd for the xfce panel) take this
+        # session's display and folders, not those of the process.
+        subprocess.run(["dbus-update-activation-environment", *(
+            f"{name}={self.env[name]}" for name in ("DISPLAY", "HOME", "XDG_CONFIG_HOME",
+                                                    "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"))],
+                       env=self.env, check=True, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, timeout=TOOL_TIMEOUT)
         getattr(self, "_start_" + self.desktop.name)()
 
     def _start_xvfb(self):
@@ -604,7 +638,8 @@ class WaylandSession(Session):
         self.env = dict(_clean_environment(), XDG_RUNTIME_DIR=runtime, HOME=home,
                         XDG_CONFIG_HOME=os.path.join(home, ".config"),
                         XDG_CACHE_HOME=os.path.join(home, ".cache"))
-        self.start_session_bus(**self.program_user())
+        if self.user:
+            self.start_own_session_bus(**self.program_user())
         getattr(self, "_start_" + self.desktop.name)(runtime)
         self.env["WAYLAND_DISPLAY"] = self.socket
 

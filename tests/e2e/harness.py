@@ -46,14 +46,7 @@ def require_tools():
 wait_until = xsession.wait_until
 
 
-def stop_process(process, timeout=5):
-    if process.poll() is None:
-        process.terminate()
-        try:
-            process.wait(timeout)
-        except subprocess.TimeoutExpired:
-            process.kill()
-            process.wait()
+stop_process = xsession.stop_popen
 
 
 class _CursorImage(ctypes.Structure):
@@ -290,6 +283,7 @@ class ProgramTest(unittest.TestCase):
 
 
 def main():
+    xsession.run_in_session_bus()
     path = take_program_argument(sys.argv)
     ProgramTest.program_path = os.path.abspath(path) if path else None
     unittest.main(module="__main__")

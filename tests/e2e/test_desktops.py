@@ -226,6 +226,7 @@ class DesktopTest(harness.ProgramTest):
 
 def main():
     global DESKTOP, ARTIFACTS
+    xsession.run_in_session_bus()
     args = sys.argv
     for option in ("--desktop", "--artifacts"):
         if option in args:
