@@ -89,33 +89,16 @@ bool IconifyOnX11(QWidget *window) {
 #endif
 }
 
-#ifdef TIKAROL_X11_REQUESTS
-bool HasState(xcb_connection_t *connection, QWidget *window, xcb_atom_t state) {
-    const xcb_get_property_cookie_t cookie =
-        xcb_get_property(connection, false, xcb_window_t(window->winId()),
-                         InternAtom(connection, "_NET_WM_STATE"), XCB_ATOM_ATOM, 0, 32);
-    xcb_get_property_reply_t *reply = xcb_get_property_reply(connection, cookie, nullptr);
-    if (!reply) return false;
-    const auto *atoms = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply));
-    const int count = xcb_get_property_value_length(reply) / int(sizeof(xcb_atom_t));
-    const bool found =
-        reply->format == 32 && std::find(atoms, atoms + count, state) != atoms + count;
-    std::free(reply);
-    return found;
-}
-#endif
-
-// xfwm4 puts a window that is full screen when it is mapped, first or after a minimise, among
-// the ordinary windows once another one has the focus; it keeps the window's above state but
-// lists only the full screen. Taking the above state off and on again once the window is shown
-// moves it into the above layer. Window managers that list the state are left alone.
+// Some window managers lose the above state of a window that is full screen when it is mapped,
+// first or after a minimise: fluxbox now and then drops it; xfwm4 keeps it but puts the window
+// among the ordinary ones once another one has the focus. Taking the state off and on again once
+// the window is shown puts it back in the above layer; other window managers see no change.
 void RestateAboveOnX11(QWidget *window) {
 #ifdef TIKAROL_X11_REQUESTS
     constexpr uint32_t Remove = 0, Add = 1, FromApplication = 1;
     xcb_connection_t *connection = X11Connection(window);
     if (!connection) return;
     const xcb_atom_t above = InternAtom(connection, "_NET_WM_STATE_ABOVE");
-    if (HasState(connection, window, above)) return;
     for (const uint32_t action : {Remove, Add})
         AskWindowManager(connection, window, "_NET_WM_STATE",
                          {action, above, 0, FromApplication, 0});
