@@ -284,8 +284,9 @@ class Desktop:
         self.wayland = wayland
         self.taskbar = taskbar  # a panel with an entry for each window
         self.close = close  # the key that closes the focused window, or None
-        # Whether a full-screen window shows _NET_WM_STATE_ABOVE: xfwm4 lists only the full
-        # screen, though it keeps the window above.
+        # Whether a full-screen window reliably shows _NET_WM_STATE_ABOVE: xfwm4 lists only the
+        # full screen, and fluxbox under load now and then too, though both keep it above (the
+        # tests see that in the pixels).
         self.above_state = above_state
 
     def missing(self):
@@ -302,7 +303,7 @@ class Desktop:
 QT_WAYLAND_PLUGIN = "/usr/lib/x86_64-linux-gnu/qt6/plugins/platforms/libqwayland-generic.so"
 DESKTOPS = {d.name: d for d in (
     Desktop("openbox", ["openbox"], ["openbox"]),
-    Desktop("fluxbox", ["fluxbox"], ["fluxbox"], taskbar=True),
+    Desktop("fluxbox", ["fluxbox"], ["fluxbox"], taskbar=True, above_state=False),
     Desktop("icewm", ["icewm"], ["icewm"], taskbar=True),
     Desktop("xfwm4", ["xfwm4", "xfce4-panel"], ["xfwm4", "xfce4-panel"], taskbar=True,
             above_state=False),
