@@ -87,6 +87,9 @@ class DesktopTest(harness.ProgramTest):
             return not [p for p in problems if around or not p.startswith(AROUND_THE_BOARD)]
         try:
             harness.wait_until(drawn, TIMEOUT, f"the board {what}")
+        except TimeoutError:
+            problems = board_problems(last[0], WIDTH, HEIGHT)
+            self.fail(f"the board {what}, after {TIMEOUT} s: " + "; ".join(problems[:4]))
         finally:
             if last:
                 save_png(last[0], f"{DESKTOP}-{what.replace(' ', '-')}.png")
