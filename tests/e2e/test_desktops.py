@@ -89,7 +89,10 @@ class DesktopTest(harness.ProgramTest):
             harness.wait_until(drawn, TIMEOUT, f"the board {what}")
         except TimeoutError:
             problems = board_problems(last[0], WIDTH, HEIGHT)
-            self.fail(f"the board {what}, after {TIMEOUT} s: " + "; ".join(problems[:4]))
+            window = getattr(self, "window", None)
+            seen = (f" (the window {window}: {sorted(session.net_wm_state(window))}, the active "
+                    f"window {session.active_window()})" if window else "")
+            self.fail(f"the board {what}, after {TIMEOUT} s{seen}: " + "; ".join(problems[:4]))
         finally:
             if last:
                 save_png(last[0], f"{DESKTOP}-{what.replace(' ', '-')}.png")
@@ -100,6 +103,7 @@ class DesktopTest(harness.ProgramTest):
             self.skipTest(f"{DESKTOP} is a Wayland compositor")
         with harness.XSession(WIDTH, HEIGHT, DESKTOP) as session:
             program, window = self.launch(session)
+            self.window = window
             harness.wait_until(lambda: COUNTDOWN.match(session.title(window) or ""), TIMEOUT,
                                "a countdown title")
             self.assertCovers(session, window, "at the start")
