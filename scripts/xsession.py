@@ -284,9 +284,8 @@ class Desktop:
         self.wayland = wayland
         self.taskbar = taskbar  # a panel with an entry for each window
         self.close = close  # the key that closes the focused window, or None
-        # Whether a full-screen window reliably shows _NET_WM_STATE_ABOVE: xfwm4 lists only the
-        # full screen, and fluxbox under load now and then too, though both keep it above (the
-        # tests see that in the pixels).
+        # Whether a full-screen window shows _NET_WM_STATE_ABOVE: xfwm4 lists only the full
+        # screen, though it keeps the window above (the tests see that in the pixels).
         self.above_state = above_state
 
     def missing(self):
@@ -303,7 +302,7 @@ class Desktop:
 QT_WAYLAND_PLUGIN = "/usr/lib/x86_64-linux-gnu/qt6/plugins/platforms/libqwayland-generic.so"
 DESKTOPS = {d.name: d for d in (
     Desktop("openbox", ["openbox"], ["openbox"]),
-    Desktop("fluxbox", ["fluxbox"], ["fluxbox"], taskbar=True, above_state=False),
+    Desktop("fluxbox", ["fluxbox"], ["fluxbox"], taskbar=True),
     Desktop("icewm", ["icewm"], ["icewm"], taskbar=True),
     Desktop("xfwm4", ["xfwm4", "xfce4-panel"], ["xfwm4", "xfce4-panel"], taskbar=True,
             above_state=False),
@@ -510,9 +509,14 @@ class XSession(Session):
             os.close(fd)
 
     def _start_fluxbox(self):
-        init = os.path.join(self.folder("home", ".fluxbox"), "init")
+        folder = self.folder("home", ".fluxbox")
+        init, overlay = os.path.join(folder, "init"), os.path.join(folder, "overlay")
+        # Without a wallpaper: fluxbox's fbsetbg fails on Xvfb and says so in an xmessage, which
+        # takes the focus at some moment during the test.
+        with open(overlay, "w") as f:
+            f.write("background: none\n")
         with open(init, "w") as f:
-            f.write(_FLUXBOX_INIT)
+            f.write(_FLUXBOX_INIT + f"session.styleOverlay: {overlay}\n")
         self._start_quietly(["fluxbox", "-rc", init])
         self._wait_desktop("fluxbox and its toolbar")
 
