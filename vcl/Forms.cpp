@@ -89,10 +89,10 @@ bool IconifyOnX11(QWidget *window) {
 #endif
 }
 
-// Some window managers lose the above state of a window that is full screen when it is mapped,
-// first or after a minimise: fluxbox now and then drops it; xfwm4 keeps it but puts the window
-// among the ordinary ones once another one has the focus. Taking the state off and on again once
-// the window is shown puts it back in the above layer; other window managers see no change.
+// xfwm4 keeps the above state of a window that is full screen when it is mapped, first or after a
+// minimise, but puts the window among the ordinary ones once another one has the focus. Taking
+// the state off and on again once the window is shown puts it back in the above layer; other
+// window managers see no change.
 void RestateAboveOnX11(QWidget *window) {
 #ifdef TIKAROL_X11_REQUESTS
     constexpr uint32_t Remove = 0, Add = 1, FromApplication = 1;
