@@ -143,7 +143,7 @@ void TApplication::EndSession() {
 void TApplication::Minimize() {
     TForm *form = MainForm();
     if (!form || form->Minimized()) return;
-    form->setWindowState(form->windowState() | Qt::WindowMinimized);
+    form->Minimize();
 }
 
 void TApplication::Restore() {

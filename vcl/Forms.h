@@ -51,6 +51,8 @@ public:
     // Shows the window as the application starts: normally, maximised, or minimised without
     // running OnShow, which then runs on the first restore.
     void ShowFirst(TWindowState state);
+    // Minimises the shown window; full screen and the geometry stay for the restore.
+    void Minimize();
     bool Minimized() const;
 
     TNotifyEvent OnShow;
@@ -80,6 +82,7 @@ private:
     bool m_borderless = false;
     bool m_holdOnShow = false;
     bool m_onShowRan = false;
+    bool m_exposed = false;
 };
 
 } // namespace vcl

@@ -1,22 +1,26 @@
-"""Runs Tikarol on a private X server (Xvfb + openbox) with a faked wall clock and reads
-back what a user would see: window properties, the title and the screen's pixels."""
+"""Runs Tikarol on a private X server (Xvfb with openbox, or another desktop of
+scripts/xsession.py) with a faked wall clock and reads back what a user would see: window
+properties, the title and the screen's pixels."""
 
 import ctypes
 import os
 import re
-import shlex
 import shutil
 import signal
 import subprocess
 import sys
-import tempfile
 import time
 import unittest
 
-FAKETIME_LIBRARY = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
-REQUIRED_TOOLS = ("Xvfb", "openbox", "xdotool", "wmctrl", "xprop", "xwininfo", "xdpyinfo", "import")
-STARTUP_TIMEOUT = 20
-TOOL_TIMEOUT = 20
+sys.dont_write_bytecode = True  # no __pycache__ left in the source tree
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
+import xsession  # noqa: E402
+
+FAKETIME_LIBRARY = xsession.FAKETIME_LIBRARY
+REQUIRED_TOOLS = ("Xvfb", "openbox", "xdotool", "wmctrl", "xprop", "xwininfo", "xdpyinfo", "import",
+                  "dbus-daemon", "xmessage")
+STARTUP_TIMEOUT = xsession.STARTUP_TIMEOUT
+TOOL_TIMEOUT = xsession.TOOL_TIMEOUT
 PR_SET_PDEATHSIG = 1
 _libc = ctypes.CDLL(None, use_errno=True)
 
@@ -39,26 +43,10 @@ def require_tools():
         raise AssertionError("missing for the end-to-end tests: " + ", ".join(missing))
 
 
-def wait_until(predicate, timeout, what="condition", interval=0.05):
-    """Polls predicate until it returns something truthy, which is returned."""
-    deadline = time.monotonic() + timeout
-    while True:
-        result = predicate()
-        if result:
-            return result
-        if time.monotonic() > deadline:
-            raise TimeoutError(f"timed out after {timeout} s waiting for {what}")
-        time.sleep(interval)
+wait_until = xsession.wait_until
 
 
-def stop_process(process, timeout=5):
-    if process.poll() is None:
-        process.terminate()
-        try:
-            process.wait(timeout)
-        except subprocess.TimeoutExpired:
-            process.kill()
-            process.wait()
+stop_process = xsession.stop_popen
 
 
 class _CursorImage(ctypes.Structure):
@@ -139,78 +127,24 @@ class Program:
             return f.read()
 
 
-class XSession:
-    """Xvfb plus openbox; use as a context manager so both always go away."""
+class XSession(xsession.XSession):
+    """Xvfb with a desktop, openbox unless told otherwise; use as a context manager so that
+    everything started goes away."""
 
-    def __init__(self, width, height):
-        self.width, self.height = width, height
-        self.processes = []
-        self.workdir = tempfile.mkdtemp(prefix="tikarol-e2e-")
-        self.env = None
-
-    def __enter__(self):
-        try:
-            self.start_xvfb()
-            self.start_openbox()
-        except BaseException:
-            self.close()
-            raise
-        return self
-
-    def __exit__(self, *exc):
-        self.close()
-
-    def start_xvfb(self):
-        # -displayfd lets Xvfb pick a free display itself, so parallel runs cannot collide.
-        read_end, write_end = os.pipe()
-        xvfb = start(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-             f"{self.width}x{self.height}x24", "-nolisten", "tcp"],
-            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.processes.append(xvfb)
-        os.close(write_end)
-        with os.fdopen(read_end) as pipe:
-            number = pipe.readline().strip()
-        if not number:
-            raise RuntimeError(f"Xvfb gave no display number (exit code {xvfb.poll()})")
-        self.env = dict(os.environ, DISPLAY=":" + number)
-        self.env.pop("WAYLAND_DISPLAY", None)
-        wait_until(lambda: self.run("xdpyinfo"), STARTUP_TIMEOUT, "Xvfb to answer")
-
-    def start_openbox(self):
-        # openbox claims the WM role early in its startup and may drop windows mapped before its
-        # main loop runs; its startup command runs only once it is ready for them.
-        ready = os.path.join(self.workdir, "openbox-ready")
-        self.processes.append(start(
-            ["openbox", "--sm-disable", "--startup", f"touch {shlex.quote(ready)}"], env=self.env,
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
-        wait_until(lambda: os.path.exists(ready)
-                   and "window id #" in self.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK"),
-                   STARTUP_TIMEOUT, "openbox to manage the screen")
+    def __init__(self, width, height, desktop="openbox"):
+        super().__init__(width, height, desktop, font_cache=False)
 
     def launch(self, program, clock, zone="UTC"):
         """Starts program with its wall clock starting at clock: a local time of zone such as
         '2026-12-05 14:07:09', or an instant in seconds since the epoch."""
         # Only the wall clock is faked: Qt's timers run on the monotonic clock and stay real, and
         # file times stay true, or fontconfig would take its caches for stale and rebuild them.
-        env = dict(self.env, LD_PRELOAD=FAKETIME_LIBRARY, FAKETIME=f"@{clock}",
-                   FAKETIME_DONT_FAKE_MONOTONIC="1", NO_FAKE_STAT="1", TZ=zone,
-                   QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=self.workdir)
+        env = dict(xsession.faked_clock(f"@{clock}"), FAKETIME_DONT_FAKE_MONOTONIC="1", TZ=zone)
         if isinstance(clock, int):
             env["FAKETIME_FMT"] = "%s"
         log_path = os.path.join(self.workdir, f"program-{len(self.processes)}.log")
-        with open(log_path, "w") as log:
-            process = start([program], env=env, stdin=subprocess.DEVNULL, stdout=log,
-                            stderr=subprocess.STDOUT)
-        self.processes.append(process)
-        return Program(process, log_path)
-
-    def close(self):
-        # Newest first: the program, then openbox, then the server they talk to.
-        for process in reversed(self.processes):
-            stop_process(process)
-        self.processes.clear()
-        shutil.rmtree(self.workdir, ignore_errors=True)
+        process = self.start_program([program], env, log_path)
+        return Program(process.popen, log_path)
 
     # X tools
 
@@ -349,6 +283,7 @@ class ProgramTest(unittest.TestCase):
 
 
 def main():
+    xsession.run_in_session_bus()
     path = take_program_argument(sys.argv)
     ProgramTest.program_path = os.path.abspath(path) if path else None
     unittest.main(module="__main__")

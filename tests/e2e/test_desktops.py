@@ -1,0 +1,258 @@
+"""The window on one real desktop, started once: it covers the screen, full screen and above,
+stays above a window opened later, minimises by its own button into the taskbar entry, which
+counts and brings it back, and ends on the desktop's close with exit code 0.
+
+    python3 test_desktops.py --desktop icewm --program /path/to/Tikarol [--artifacts DIR]
+
+The desktops are those of scripts/xsession.py. One missing on this machine gives exit code 77
+(skipped) with the reason.
+"""
+
+import os
+import re
+import signal
+import subprocess
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import harness  # noqa: E402
+from harness import xsession  # noqa: E402
+from test_countdown_window import board_problems  # noqa: E402
+from test_window_buttons import BOXES, GREEN, TOP  # noqa: E402
+
+WIDTH, HEIGHT = 1280, 1024
+COUNTDOWN = re.compile(r"^26d:09h:5[12]m:\d\ds$")
+TIMEOUT = 15  # generous: several desktops start at once on a loaded CI machine
+# Where the later window goes: on the black between the headline and the board.
+LATER_WINDOW = (200, 120, 400, 200)  # left, top, width, height
+
+AROUND_THE_BOARD = ("above the board", "below the board", "left of the board",
+                    "right of the board", "headline")
+
+DESKTOP = None
+ARTIFACTS = None
+
+
+def save_png(shot, path, rect=None):
+    """Keeps a screenshot, or the part of it in rect (inclusive), for a person to look at."""
+    if not ARTIFACTS:
+        return
+    left, top, right, bottom = rect or (0, 0, shot.width - 1, shot.height - 1)
+    width = right - left + 1
+    rows = b"".join(shot.data[((top + y) * shot.width + left) * 3:][:width * 3]
+                    for y in range(bottom - top + 1))
+    ppm = b"P6\n%d %d\n255\n" % (width, bottom - top + 1) + rows
+    subprocess.run(["convert", "ppm:-", os.path.join(ARTIFACTS, path)], input=ppm, check=True,
+                   timeout=harness.TOOL_TIMEOUT)
+
+
+def changed_box(a, b, rect):
+    """The smallest rectangle (inclusive) holding every pixel of rect that differs between
+    screenshots a and b; None when none does."""
+    left, top, right, bottom = rect
+    xs, ys = [], []
+    for y in range(top, bottom + 1):
+        start = (y * a.width + left) * 3
+        end = (y * a.width + right + 1) * 3
+        if a.data[start:end] == b.data[start:end]:
+            continue
+        for x in range(left, right + 1):
+            if a.pixel(x, y) != b.pixel(x, y):
+                xs.append(x)
+                ys.append(y)
+    return (min(xs), min(ys), max(xs), max(ys)) if xs else None
+
+
+class DesktopTest(harness.ProgramTest):
+    def assertCovers(self, session, window, what):
+        harness.wait_until(lambda: session.geometry(window) == (0, 0, WIDTH, HEIGHT), TIMEOUT,
+                           f"the window to cover the screen {what}")
+        wanted = {"_NET_WM_STATE_FULLSCREEN"}
+        if xsession.DESKTOPS[DESKTOP].above_state:
+            wanted.add("_NET_WM_STATE_ABOVE")
+        try:
+            # A window manager may list the states a moment after it has placed the window.
+            harness.wait_until(lambda: wanted <= session.net_wm_state(window), TIMEOUT,
+                               f"the window's states {what}")
+        except TimeoutError:
+            self.fail(f"{what}: {session.net_wm_state(window)} lacks some of {wanted}")
+
+    def board_drawn(self, session, what, around=True):
+        """Waits until the board is drawn and, with around, nothing but black around it."""
+        last = []
+
+        def drawn():
+            last[:] = [session.screenshot()]
+            problems = board_problems(last[0], WIDTH, HEIGHT)
+            return not [p for p in problems if around or not p.startswith(AROUND_THE_BOARD)]
+        try:
+            harness.wait_until(drawn, TIMEOUT, f"the board {what}")
+        except TimeoutError:
+            problems = board_problems(last[0], WIDTH, HEIGHT)
+            window = getattr(self, "window", None)
+            seen = (f" (the window {window}: {sorted(session.net_wm_state(window))}, the active "
+                    f"window {session.active_window()})" if window else "")
+            self.fail(f"the board {what}, after {TIMEOUT} s{seen}: " + "; ".join(problems[:4]))
+        finally:
+            if last:
+                save_png(last[0], f"{DESKTOP}-{what.replace(' ', '-')}.png")
+        return last[0]
+
+    def test_window_on_x11_desktop(self):
+        if xsession.DESKTOPS[DESKTOP].wayland:
+            self.skipTest(f"{DESKTOP} is a Wayland compositor")
+        with harness.XSession(WIDTH, HEIGHT, DESKTOP) as session:
+            program, window = self.launch(session)
+            self.window = window
+            harness.wait_until(lambda: COUNTDOWN.match(session.title(window) or ""), TIMEOUT,
+                               "a countdown title")
+            self.assertCovers(session, window, "at the start")
+            self.board_drawn(session, "at the start")
+
+            self.check_above_a_later_window(session, "at the start")
+            self.minimise_by_own_button(session, window)
+            self.restore_from_taskbar(session, window)
+            self.assertCovers(session, window, "after the restore")
+            self.board_drawn(session, "after the restore")
+            self.check_above_a_later_window(session, "after the restore")
+            self.close_by_desktop(session, window, program)
+
+    def check_above_a_later_window(self, session, when):
+        left, top, width, height = LATER_WINDOW
+        later = session.start(["xmessage", "-geometry", f"{width}x{height}+{left}+{top}",
+                               "a later window"], stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL)
+        # xmessage sets no _NET_WM_PID; it is the only one of its class here.
+        other = int(harness.wait_until(
+            lambda: session.run("xdotool", "search", "--class", "Xmessage").split(), TIMEOUT,
+            "the later window")[0])
+        harness.wait_until(lambda: session.window_info(other).get("Map State") == "IsViewable",
+                           TIMEOUT, "the later window to be mapped")
+        session.activate(other)  # as a click on it in a taskbar would
+        try:
+            harness.wait_until(lambda: session.active_window() == other, 3, "its activation")
+        except TimeoutError:
+            pass  # a desktop may keep the focus on the full-screen window; above either way
+        # A panel may come above a full-screen window that lost the focus, as the Windows
+        # taskbar does: then only the board itself is looked at.
+        shot = self.board_drawn(session, f"above a later window {when}", around=False)
+        self.assertEqual(shot.colours(left, top, left + width - 1, top + height - 1), {(0, 0, 0)},
+                         f"{when}, a later window shows above Tikarol")
+        later.stop()
+
+    def minimise_by_own_button(self, session, window):
+        x = WIDTH - BOXES["minimise"]
+        session.mouse_move(x + 10, 30)
+        harness.wait_until(lambda: session.screenshot().pixel(x, TOP) == GREEN, TIMEOUT,
+                           "the minimise button to light up")
+        session.click()
+        harness.wait_until(lambda: session.wm_state(window) == "Iconic", TIMEOUT, "Iconic")
+
+    def restore_from_taskbar(self, session, window):
+        strip = session.taskbar_strip()
+        if not strip:
+            session.activate(window)  # no taskbar: what a taskbar asks for
+        else:
+            # The entry is where the strip changes as the title counts: a third shot tells the
+            # title's change from a clock that turns once.
+            shots = [session.screenshot()]
+            boxes = []
+            for _ in range(2):
+                harness.wait_until(lambda: shots.append(session.screenshot())
+                                   or changed_box(shots[-2], shots[-1], strip), TIMEOUT,
+                                   "the taskbar entry to count")
+                boxes.append(changed_box(shots[-2], shots[-1], strip))
+                del shots[:-1]
+            save_png(shots[-1], f"{DESKTOP}-taskbar.png", strip)
+            (l1, t1, r1, b1), (l2, t2, r2, b2) = boxes
+            entry = (max(l1, l2), max(t1, t2), min(r1, r2), min(b1, b2))
+            self.assertTrue(entry[0] <= entry[2] and entry[1] <= entry[3],
+                            f"the taskbar changes in two places: {boxes}")
+            self.assertEqual(session.wm_state(window), "Iconic")
+            session.mouse_move((entry[0] + entry[2]) // 2, (entry[1] + entry[3]) // 2)
+            session.click()
+        harness.wait_until(lambda: session.wm_state(window) == "Normal"
+                           and session.window_info(window).get("Map State") == "IsViewable",
+                           TIMEOUT, "the window to come back")
+
+    def close_by_desktop(self, session, window, program):
+        def focused():
+            if session.active_window() == window:
+                return True
+            session.mouse_move(WIDTH // 2, HEIGHT - 20)
+            session.click()
+            return False
+        harness.wait_until(focused, TIMEOUT, "the window to have the focus")
+        session.key(xsession.DESKTOPS[DESKTOP].close)
+        self.assertEqual(program.wait_exit(TIMEOUT), 0, program.log())
+
+    def test_window_on_wayland_compositor(self):
+        if not xsession.DESKTOPS[DESKTOP].wayland:
+            self.skipTest(f"{DESKTOP} is an X11 window manager")
+        with xsession.desktop(DESKTOP, WIDTH, HEIGHT) as session:
+            clock = dict(xsession.faked_clock(f"@{self.clock}"), FAKETIME_DONT_FAKE_MONOTONIC="1")
+            log_path = os.path.join(session.workdir, "program.log")
+            program = session.start_program([session.program_copy(self.program_path)], clock,
+                                            log_path)
+
+            def log():
+                with open(log_path, errors="replace") as f:
+                    return f.read()
+
+            if DESKTOP == "sway":
+                def shown():
+                    nodes = [n for n in session.tree_windows() if n.get("pid") == program.pid]
+                    return nodes and COUNTDOWN.match(nodes[0].get("name") or "") and nodes[0]
+                node = harness.wait_until(shown, TIMEOUT, "a window counting down")
+                rect = node["rect"]
+                self.assertEqual((rect["x"], rect["y"], rect["width"], rect["height"]),
+                                 (0, 0, WIDTH, HEIGHT))
+                self.assertEqual(node.get("fullscreen_mode"), 1, "full screen")
+
+            # On weston the board centred on the screen, over the shell's panel, is the proof
+            # of full screen: a window of weston's own placement lies elsewhere.
+            def drawn():
+                shot = harness.Screenshot(session.screenshot_ppm())
+                drawn.last = shot
+                return not board_problems(shot, WIDTH, HEIGHT)
+            drawn.last = None
+            try:
+                harness.wait_until(drawn, TIMEOUT, "the board")
+            finally:
+                if drawn.last:
+                    save_png(drawn.last, f"{DESKTOP}-start.png")
+            self.assertTrue(program.running(), log())
+
+            if DESKTOP == "sway":
+                session.run("swaymsg", f"[pid={program.pid}]", "kill")  # the compositor's close
+            else:
+                program.signal(signal.SIGTERM)  # weston's shell has no close of its own
+            self.assertIsNotNone(program.wait(TIMEOUT), "still running after the close")
+            self.assertEqual(program.returncode(), 0, log())
+
+
+def main():
+    global DESKTOP, ARTIFACTS
+    xsession.run_in_session_bus()
+    args = sys.argv
+    for option in ("--desktop", "--artifacts"):
+        if option in args:
+            i = args.index(option)
+            value = args[i + 1]
+            del args[i:i + 2]
+            if option == "--desktop":
+                DESKTOP = value
+            else:
+                ARTIFACTS = value
+                os.makedirs(value, exist_ok=True)
+    if DESKTOP not in xsession.DESKTOPS:
+        sys.exit(f"--desktop is one of {', '.join(xsession.DESKTOPS)}")
+    reason = xsession.DESKTOPS[DESKTOP].missing() or xsession.WaylandSession.unreachable(DESKTOP)
+    if reason:
+        print(f"skipped: {reason}")
+        sys.exit(77)
+    harness.main()
+
+
+if __name__ == "__main__":
+    main()
