@@ -173,7 +173,7 @@ class WineSession(harness.XSession):
                                                     dir=os.path.dirname(self.template)), "prefix")
         copy_prefix(self.template, self.prefix)
         home = os.path.join(self.workdir, "home")
-        os.makedirs(home)
+        os.makedirs(home, exist_ok=True)
         self.env.update(base_env(), DISPLAY=self.env["DISPLAY"], WINEPREFIX=self.prefix,
                         HOME=home, XDG_RUNTIME_DIR=self.workdir, LANG="C.UTF-8", TZ="UTC")
         # Ours from the start, so that no program under a faked clock starts it; it stays until
