@@ -26,6 +26,18 @@ void ShowMinimizedWithoutActivating(QWidget *window);
 // Faces that stand in, best first, for a face the system lacks or keeps only as bitmaps.
 QStringList SubstituteFaces();
 
+// Whether a window manager or compositor places the windows (X11, Wayland), so that the window
+// asks it for full screen to be sure of covering the screen and its panels.
+bool PlacedByWindowManager();
+
+// Asks the window manager to minimise the shown window as a taskbar does; false where the
+// platform has no such request and the toolkit's own minimise serves.
+bool MinimizeAsTaskbarDoes(QWidget *window);
+
+// Takes a shown window's above state off and on again, for window managers that drop a full-screen
+// window from the above layer once another window has the focus.
+void RestateAbove(QWidget *window);
+
 // Hears the requests to end that do not come as a close request for a window: `terminate` asks
 // the loop to end; `endSession` is called when the desktop ends the session and the loop must stop
 // at once. Both are called on the GUI thread.
