@@ -486,8 +486,15 @@ class XSession(Session):
                     f"<fontconfig>\n  <cachedir>{cache}</cachedir>\n"
                     "  <include>/etc/fonts/fonts.conf</include>\n</fontconfig>\n")
         self.env["FONTCONFIG_FILE"] = conf
-        subprocess.run(["fc-cache", "--force"], env=self.env, check=True, stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL, timeout=120)
+        # fc-cache now and then reports a folder it could not cache while other sessions scan the
+        # same fonts; the cache only saves time, so a session goes on without it after a retry.
+        for _ in range(3):
+            done = subprocess.run(["fc-cache", "--force"], env=self.env, stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.PIPE, text=True, timeout=120)
+            if done.returncode == 0:
+                return
+        log(f"fc-cache failed ({done.stderr.strip() or done.returncode}); no private font cache")
+        del self.env["FONTCONFIG_FILE"]
 
     def _start_quietly(self, argv, **kwargs):
         return self.start(argv, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
