@@ -75,6 +75,27 @@ class WindowsInstallerTest(wine.WineTest):
         session.request_close(window)
         self.assertEndsCleanly(program)
 
+    def assertStartsProgram(self, shortcut):
+        """The .lnk at shortcut (a path below drive C:) starts the installed Tikarol.exe."""
+        with open(self.session.drive_c(shortcut), "rb") as file:
+            link = file.read()
+        target = f"{INSTALLED}\\Tikarol.exe"
+        self.assertTrue(target.encode("utf-16-le") in link or target.encode() in link,
+                        f"{shortcut} should start {target}")
+
+    def uninstall(self, folder, before):
+        """Runs the uninstaller silently; asserts that it leaves nothing of the installation."""
+        session = self.session
+        # NSIS's uninstaller runs from a copy of itself in the temporary folder and the one
+        # started returns at once; it is done when that copy has gone.
+        session.wine(os.path.join(folder, "Uninstall.exe"), "/S")
+        harness.wait_until(lambda: not os.path.exists(folder) and not session.left_behind(),
+                           TIMEOUT, "the uninstaller to finish")
+        left = sorted(path for path in files_under(session.drive_c()) - before
+                      if not WINE_CHANGES.match(path))
+        self.assertEqual(left, [], "left behind by the uninstaller")
+        self.assertEqual(self.tikarol_keys(), [], "the entry in the list of installed programs")
+
     def test_installs_runs_and_uninstalls_without_a_trace(self):
         session = self.session
         installer = self.kit.installer()
@@ -100,11 +121,7 @@ class WindowsInstallerTest(wine.WineTest):
             shortcuts = sorted(path for path in added if path.lower().endswith(".lnk"))
             self.assertEqual(shortcuts, ["/".join(START_MENU + ("Tikarol.lnk",))],
                              "one Start-menu shortcut, no autostart unless chosen")
-            with open(session.drive_c(shortcuts[0]), "rb") as file:
-                link = file.read()
-            target = f"{INSTALLED}\\Tikarol.exe"
-            self.assertTrue(target.encode("utf-16-le") in link or target.encode() in link,
-                            f"the shortcut should start {target}")
+            self.assertStartsProgram(shortcuts[0])
         with self.subTest("list of installed programs"):
             self.assertEqual(self.tikarol_keys(), ["64:Tikarol"])
             values, _ = self.registry(f"{UNINSTALL_KEYS}\\Tikarol", 64)
@@ -118,16 +135,21 @@ class WindowsInstallerTest(wine.WineTest):
         with self.subTest("started from the installed folder"):
             self.assertRunsFrom(folder)
 
-        # NSIS's uninstaller runs from a copy of itself in the temporary folder and the one
-        # started returns at once; it is done when that copy has gone.
-        session.wine(os.path.join(folder, "Uninstall.exe"), "/S")
-        harness.wait_until(lambda: not os.path.exists(folder) and not session.left_behind(),
-                           TIMEOUT, "the uninstaller to finish")
-        left = sorted(path for path in files_under(session.drive_c()) - before
-                      if not WINE_CHANGES.match(path))
-        self.assertEqual(left, [], "left behind by the uninstaller")
-        self.assertEqual(self.tikarol_keys(), [], "the entry in the list of installed programs")
+        self.uninstall(folder, before)
 
+    def test_start_with_windows_when_chosen(self):
+        session = self.session
+        installer = self.kit.installer()
+        self.assertIsNotNone(installer, f"no Tikarol-<version>-setup.exe in {self.kit.folder}")
+        before = files_under(session.drive_c())
+        session.wine(installer, "/S", "/AUTOSTART")
+        # The folder's name is cased as the system has it ("StartUp" in Wine).
+        startup = "/".join(START_MENU + ("Startup", "Tikarol.lnk")).lower()
+        shortcuts = [path for path in files_under(session.drive_c()) - before
+                     if path.lower() == startup]
+        self.assertEqual(len(shortcuts), 1, "one shortcut in the common Startup folder")
+        self.assertStartsProgram(shortcuts[0])
+        self.uninstall(session.drive_c(*INSTALL_FOLDER), before)
 
     def test_portable_zip_runs_where_it_is_unpacked(self):
         session = self.session
