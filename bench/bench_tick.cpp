@@ -49,7 +49,9 @@ void TickBenchmark::ledDisplayPaint() {
     app.CreateForm(Form1);
     QImage image(Form1->Seconds->size(), QImage::Format_RGB32);
     Form1->Seconds->SetCaption("59");
-    QBENCHMARK { Form1->Seconds->render(&image); }
+    QBENCHMARK {
+        Form1->Seconds->render(&image);
+    }
 }
 
 QTEST_MAIN(TickBenchmark)
