@@ -30,20 +30,21 @@ PR_SET_PDEATHSIG = 1
 _libc = ctypes.CDLL(None, use_errno=True)
 
 
-_IN_SESSION_BUS = "TIKAROL_IN_SESSION_BUS"
+# Set in a script that runs inside its own dbus-run-session.
+IN_SESSION_BUS = "TIKAROL_IN_SESSION_BUS"
 
 
 def run_in_session_bus():
     """Runs this script again inside dbus-run-session, unless it already runs there: the
     desktops and programs it starts then share a session bus of their own (without one, each Qt
     program autolaunches a dbus-launch that outlives it), which ends with the script."""
-    if os.environ.get(_IN_SESSION_BUS) == "1":
+    if os.environ.get(IN_SESSION_BUS) == "1":
         # Should dbus-run-session be ended (e.g. by a ctest timeout), this ends with it.
         _libc.prctl(PR_SET_PDEATHSIG, signal.SIGTERM)
         return
     if shutil.which("dbus-run-session") is None:
         sys.exit("missing: dbus-run-session\ninstall with: apt-get install dbus")
-    os.environ[_IN_SESSION_BUS] = "1"
+    os.environ[IN_SESSION_BUS] = "1"
     os.execvp("dbus-run-session", ["dbus-run-session", "--", sys.executable, *sys.argv])
 
 

@@ -133,10 +133,10 @@ void TApplication::postQuit() {
 }
 
 void TApplication::EndSession() {
-    if (m_ended) return;
     // The desktop may end the process once told that the session ends: no quit request is
-    // queued behind other messages, the loop stops at its next pass.
-    m_ended = m_terminating = true;
+    // queued behind other messages, the loop stops at its next pass. Told again, as every
+    // window of the program is, it stops it again, which changes nothing.
+    m_terminating = true;
     QCoreApplication::exit(0);
 }
 

@@ -71,7 +71,6 @@ private:
     QString m_title;
     QIcon m_icon;
     bool m_terminating = false;
-    bool m_ended = false;
     int m_exitCode = 0;
     std::unique_ptr<platform::EndRequests> m_endRequests;
 };

@@ -1,10 +1,8 @@
 """A screen reader's view of the program: the AT-SPI tree through pyatspi, the client that Orca
 uses, on a private session bus with its own accessibility bus."""
 
-import ctypes
 import os
 import shutil
-import signal
 import subprocess
 import sys
 import tempfile
@@ -13,7 +11,6 @@ import harness
 
 BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 _IN_OWN_BUS = "TIKAROL_TEST_OWN_SESSION_BUS"
-PR_SET_PDEATHSIG = 1
 
 
 def _python_with_pyatspi():
@@ -39,20 +36,20 @@ def run_on_own_session_bus():
     pyatspi, and exits with its exit code: the program and the client then share a session bus
     and an accessibility bus that nothing else uses, even under ctest --parallel."""
     if os.environ.get(_IN_OWN_BUS) == "1":
-        # Ends with dbus-run-session, as that ends with the first run of the script.
-        ctypes.CDLL(None).prctl(PR_SET_PDEATHSIG, signal.SIGTERM)
         return
     if missing_tools():
         return
     # The accessibility bus's socket goes into the runtime folder: one of its own.
     runtime = tempfile.mkdtemp(prefix="tikarol-a11y-")
-    env = dict(os.environ, XDG_RUNTIME_DIR=runtime, **{_IN_OWN_BUS: "1"})
+    # It is the harness's session bus too, which then runs the script no second time.
+    # pyatspi's own deprecations are not ours to hear about; the variable outlives re-runs.
+    env = dict(os.environ, XDG_RUNTIME_DIR=runtime,
+               PYTHONWARNINGS="ignore::DeprecationWarning,ignore::ImportWarning",
+               **{_IN_OWN_BUS: "1", harness.xsession.IN_SESSION_BUS: "1"})
     # The client must not find an accessibility bus through the X root window of a desktop.
     env.pop("DISPLAY", None)
     env.pop("AT_SPI_BUS_ADDRESS", None)
-    # pyatspi's own deprecations are not ours to hear about.
-    command = [_python_with_pyatspi(), "-W", "ignore::DeprecationWarning", "-W",
-               "ignore::ImportWarning", os.path.abspath(sys.argv[0]), *sys.argv[1:]]
+    command = [_python_with_pyatspi(), os.path.abspath(sys.argv[0]), *sys.argv[1:]]
     try:
         code = harness.start(["dbus-run-session", "--", *command], env=env).wait()
     finally:

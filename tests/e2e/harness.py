@@ -148,12 +148,6 @@ class XSession(xsession.XSession):
 
     # X tools
 
-    def run(self, *command):
-        """Output of an X client tool; empty when it fails (e.g. the window is gone)."""
-        result = subprocess.run(command, env=self.env, capture_output=True, text=True,
-                                timeout=TOOL_TIMEOUT)
-        return result.stdout if result.returncode == 0 else ""
-
     def windows_of(self, pid):
         """The managed top-level windows whose _NET_WM_PID is pid, as ints."""
         lines = (line.split(None, 3) for line in self.run("wmctrl", "-lp").splitlines())
@@ -280,6 +274,12 @@ class ProgramTest(unittest.TestCase):
         wait_until(lambda: session.geometry(window) == (0, 0, session.width, session.height),
                    STARTUP_TIMEOUT, "the window to cover the screen")
         return program, window
+
+
+def skip(reason):
+    """Reports the calling test file skipped, with its reason, to CTest (SKIP_RETURN_CODE 77)."""
+    print(f"skipped: {reason}")
+    sys.exit(77)
 
 
 def main():

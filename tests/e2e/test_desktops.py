@@ -249,8 +249,7 @@ def main():
         sys.exit(f"--desktop is one of {', '.join(xsession.DESKTOPS)}")
     reason = xsession.DESKTOPS[DESKTOP].missing() or xsession.WaylandSession.unreachable(DESKTOP)
     if reason:
-        print(f"skipped: {reason}")
-        sys.exit(77)
+        harness.skip(reason)
     harness.main()
 
 

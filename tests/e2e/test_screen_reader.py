@@ -168,8 +168,7 @@ def main():
     atspi.run_on_own_session_bus()
     missing = atspi.missing_tools()
     if missing:
-        print(f"skipped: no AT-SPI client here ({missing})")
-        sys.exit(77)
+        harness.skip(f"no AT-SPI client here ({missing})")
     harness.main()
 
 

@@ -65,6 +65,5 @@ class TimeZoneTest(harness.ProgramTest):
 
 if __name__ == "__main__":
     if not mount_namespaces_work():
-        print("skipped: no private mount namespace to give the program a zone of its own")
-        sys.exit(77)
+        harness.skip("no private mount namespace to give the program a zone of its own")
     harness.main()

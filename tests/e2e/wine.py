@@ -24,7 +24,6 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
 
-SKIPPED = 77
 WINE_TOOLS = ("wine", "wineserver", "wineboot")
 # No Mono or Gecko download prompt, and no menu entries or file associations on the host.
 DLL_OVERRIDES = "mscoree,mshtml=;winemenubuilder.exe=d"
@@ -35,9 +34,13 @@ WINE_OWN_PROCESSES = {"services.exe", "winedevice.exe", "plugplay.exe", "svchost
                       "rpcss.exe", "explorer.exe", "processes.exe", "conhost.exe"}
 
 
+# A caller's choices of Wine that must not reach a prefix of the tests' own.
+WINE_LOCATIONS = ("WINEPREFIX", "WINESERVER", "WINELOADER", "WINEARCH")
+
+
 def base_env():
     env = dict(os.environ, WINEDEBUG="-all", WINEDLLOVERRIDES=DLL_OVERRIDES)
-    for name in ("WINEPREFIX", "WINESERVER", "WINELOADER", "WINEARCH"):
+    for name in WINE_LOCATIONS:
         env.pop(name, None)
     return env
 
@@ -158,24 +161,21 @@ class WineSession(harness.XSession):
         self.prefix = None
         self.programs = []
 
-    def __enter__(self):
-        super().__enter__()
-        try:
-            self.start_wine()
-        except BaseException:
-            self.close()
-            raise
-        return self
+    def open(self):
+        super().open()
+        self.start_wine()
 
     def start_wine(self):
         # Beside the prepared prefix, on its file system, so that the DLLs can be hard links.
         self.prefix = os.path.join(tempfile.mkdtemp(prefix=f"session-{os.getpid()}-",
                                                     dir=os.path.dirname(self.template)), "prefix")
         copy_prefix(self.template, self.prefix)
-        home = os.path.join(self.workdir, "home")
-        os.makedirs(home, exist_ok=True)
-        self.env.update(base_env(), DISPLAY=self.env["DISPLAY"], WINEPREFIX=self.prefix,
-                        HOME=home, XDG_RUNTIME_DIR=self.workdir, LANG="C.UTF-8", TZ="UTC")
+        # The session's environment, already cleaned of a faked clock and of other displays, and
+        # with a home folder of its own, with the prefix's settings over the caller's.
+        for name in WINE_LOCATIONS:
+            self.env.pop(name, None)
+        self.env.update(WINEDEBUG="-all", WINEDLLOVERRIDES=DLL_OVERRIDES, WINEPREFIX=self.prefix,
+                        LANG="C.UTF-8", TZ="UTC")
         # Ours from the start, so that no program under a faked clock starts it; it stays until
         # close(), so that the prefix's own processes need not start again for every program.
         self.processes.append(harness.start(["wineserver", "--foreground", "--persistent"],
@@ -332,8 +332,7 @@ def main():
     kit = Kit(args.kit)
     reason = kit.missing()
     if reason:
-        print(f"SKIPPED: {reason}")
-        sys.exit(SKIPPED)
+        harness.skip(reason)
     harness.require_tools()
     missing = [tool for tool in WINE_TOOLS if shutil.which(tool) is None]
     tools = [os.path.join(args.tools, f"{name}.exe")

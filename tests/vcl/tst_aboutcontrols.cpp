@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFontMetrics>
+#include <QMap>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTest>
@@ -227,35 +228,24 @@ private:
     QPoint onButton(const QPoint &p) const { return m_f.ok->mapTo(&m_f, p); }
     QPoint outside() const { return onButton({-30, 12}); }
 
-    void key(Qt::Key k, Qt::KeyboardModifiers modifiers = {}) {
-        QTest::keyClick(m_window, k, modifiers);
-    }
-
     void perform(const QString &step) {
-        if (step == "tab") {
-            key(Qt::Key_Tab);
-        } else if (step == "backtab") {
-            key(Qt::Key_Backtab, Qt::ShiftModifier);
-        } else if (step == "enter") {
-            key(Qt::Key_Return);
-        } else if (step == "keypad-enter") {
-            key(Qt::Key_Enter, Qt::KeypadModifier);
-        } else if (step == "shift-enter") {
-            key(Qt::Key_Return, Qt::ShiftModifier);
-        } else if (step == "ctrl-enter") {
-            key(Qt::Key_Return, Qt::ControlModifier);
-        } else if (step == "alt-enter") {
-            key(Qt::Key_Return, Qt::AltModifier);
-        } else if (step == "escape") {
-            key(Qt::Key_Escape);
-        } else if (step == "space") {
-            key(Qt::Key_Space);
-        } else if (step == "shift-space") {
-            key(Qt::Key_Space, Qt::ShiftModifier);
-        } else if (step == "ctrl-space") {
-            key(Qt::Key_Space, Qt::ControlModifier);
-        } else if (step == "alt-space") {
-            key(Qt::Key_Space, Qt::AltModifier);
+        // Steps that type one key, with the modifiers held for it.
+        static const QMap<QString, std::pair<Qt::Key, Qt::KeyboardModifiers>> keys = {
+            {"tab", {Qt::Key_Tab, {}}},
+            {"backtab", {Qt::Key_Backtab, Qt::ShiftModifier}},
+            {"enter", {Qt::Key_Return, {}}},
+            {"keypad-enter", {Qt::Key_Enter, Qt::KeypadModifier}},
+            {"shift-enter", {Qt::Key_Return, Qt::ShiftModifier}},
+            {"ctrl-enter", {Qt::Key_Return, Qt::ControlModifier}},
+            {"alt-enter", {Qt::Key_Return, Qt::AltModifier}},
+            {"escape", {Qt::Key_Escape, {}}},
+            {"space", {Qt::Key_Space, {}}},
+            {"shift-space", {Qt::Key_Space, Qt::ShiftModifier}},
+            {"ctrl-space", {Qt::Key_Space, Qt::ControlModifier}},
+            {"alt-space", {Qt::Key_Space, Qt::AltModifier}},
+        };
+        if (const auto typed = keys.find(step); typed != keys.end()) {
+            QTest::keyClick(m_window, typed->first, typed->second);
         } else if (step == "space-down") {
             QTest::keyPress(m_window, Qt::Key_Space);
         } else if (step == "space-up") {
