@@ -36,6 +36,20 @@ class WindowsLaunchTest(wine.WineTest):
         self.assertEqual(len(windows), 1, f"one visible window, one taskbar entry: {windows}")
         return windows[0]
 
+    def assertOverTheScreen(self, window, zoomed):
+        """The window shown over the whole screen, on top and in front, with the board drawn."""
+        session = self.session
+        harness.wait_until(lambda: self.viewable(window)
+                           and session.geometry(window) == (0, 0, WIDTH, HEIGHT), TIMEOUT,
+                           "the window to cover the screen")
+        seen = self.one_window()
+        self.assertEqual((seen["iconic"], seen["zoomed"], seen["topmost"], seen["foreground"],
+                          seen["rect"]), (False, zoomed, True, True, (0, 0, WIDTH, HEIGHT)))
+        self.assertIn("_NET_WM_STATE_ABOVE", session.net_wm_state(window))
+        harness.wait_until(
+            lambda: not countdown.board_problems(session.screenshot(), WIDTH, HEIGHT), TIMEOUT,
+            "the board in place")
+
     def test_minimised_without_activation_counts_and_shows_at_first_restore(self):
         session = self.session
         program = session.launch(self.kit.program, self.clock, show=SW_SHOWMINNOACTIVE)
@@ -60,17 +74,7 @@ class WindowsLaunchTest(wine.WineTest):
         # The first restore shows the window, laid over the whole screen only then.
         session.restore(self.one_window()["hwnd"])
         window = harness.wait_until(session.windows_of, TIMEOUT, "the window to be shown")[0]
-        harness.wait_until(lambda: self.viewable(window)
-                           and session.geometry(window) == (0, 0, WIDTH, HEIGHT), TIMEOUT,
-                           "the window to cover the screen")
-        restored = self.one_window()
-        self.assertEqual((restored["iconic"], restored["zoomed"], restored["topmost"],
-                          restored["foreground"], restored["rect"]),
-                         (False, False, True, True, (0, 0, WIDTH, HEIGHT)))
-        self.assertIn("_NET_WM_STATE_ABOVE", session.net_wm_state(window))
-        harness.wait_until(
-            lambda: not countdown.board_problems(session.screenshot(), WIDTH, HEIGHT), TIMEOUT,
-            "the board in place")
+        self.assertOverTheScreen(window, zoomed=False)
         session.request_close(window)
         self.assertEndsCleanly(program)
 
@@ -100,18 +104,8 @@ class WindowsLaunchTest(wine.WineTest):
                              (SW_SHOWMAXIMIZED, True)):
             with self.subTest(show=show):
                 program, window = self.launch(show=show)
-                harness.wait_until(lambda: self.viewable(window)
-                                   and session.geometry(window) == (0, 0, WIDTH, HEIGHT),
-                                   TIMEOUT, "the window over the whole screen")
                 self.watch_titles(session, window, countdowns=1)
-                self.assertIn("_NET_WM_STATE_ABOVE", session.net_wm_state(window))
-                seen = self.one_window()
-                self.assertEqual((seen["iconic"], seen["zoomed"], seen["topmost"],
-                                  seen["foreground"], seen["rect"]),
-                                 (False, zoomed, True, True, (0, 0, WIDTH, HEIGHT)))
-                harness.wait_until(
-                    lambda: not countdown.board_problems(session.screenshot(), WIDTH, HEIGHT),
-                    TIMEOUT, "the board in place")
+                self.assertOverTheScreen(window, zoomed)
                 session.request_close(window)
                 self.assertEndsCleanly(program)
 
