@@ -7,8 +7,9 @@ import os
 import re
 import sys
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import harness  # noqa: E402
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from support import harness  # noqa: E402
 
 
 COUNTDOWN = re.compile(r"^26d:09h:5[12]m:\d\ds$")

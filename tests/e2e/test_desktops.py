@@ -4,7 +4,7 @@ counts and brings it back, and ends on the desktop's close with exit code 0.
 
     python3 test_desktops.py --desktop icewm --program /path/to/Tikarol [--artifacts DIR]
 
-The desktops are those of scripts/xsession.py. One missing on this machine gives exit code 77
+The desktops are those of tests/support/desktops.py. One missing on this machine gives exit code 77
 (skipped) with the reason.
 """
 
@@ -14,9 +14,10 @@ import signal
 import subprocess
 import sys
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import harness  # noqa: E402
-from harness import xsession  # noqa: E402
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from support import harness  # noqa: E402
+from support import bus, clock, desktops, wayland  # noqa: E402
 from test_countdown_window import board_problems  # noqa: E402
 from test_window_buttons import BOXES, GREEN, TOP  # noqa: E402
 
@@ -68,7 +69,7 @@ class DesktopTest(harness.ProgramTest):
         harness.wait_until(lambda: session.geometry(window) == (0, 0, WIDTH, HEIGHT), TIMEOUT,
                            f"the window to cover the screen {what}")
         wanted = {"_NET_WM_STATE_FULLSCREEN"}
-        if xsession.DESKTOPS[DESKTOP].above_state:
+        if desktops.DESKTOPS[DESKTOP].above_state:
             wanted.add("_NET_WM_STATE_ABOVE")
         try:
             # A window manager may list the states a moment after it has placed the window.
@@ -99,7 +100,7 @@ class DesktopTest(harness.ProgramTest):
         return last[0]
 
     def test_window_on_x11_desktop(self):
-        if xsession.DESKTOPS[DESKTOP].wayland:
+        if desktops.DESKTOPS[DESKTOP].wayland:
             self.skipTest(f"{DESKTOP} is a Wayland compositor")
         with harness.XSession(WIDTH, HEIGHT, DESKTOP) as session:
             program, window = self.launch(session)
@@ -183,16 +184,16 @@ class DesktopTest(harness.ProgramTest):
             session.click()
             return False
         harness.wait_until(focused, TIMEOUT, "the window to have the focus")
-        session.key(xsession.DESKTOPS[DESKTOP].close)
+        session.key(desktops.DESKTOPS[DESKTOP].close)
         self.assertEqual(program.wait_exit(TIMEOUT), 0, program.log())
 
     def test_window_on_wayland_compositor(self):
-        if not xsession.DESKTOPS[DESKTOP].wayland:
+        if not desktops.DESKTOPS[DESKTOP].wayland:
             self.skipTest(f"{DESKTOP} is an X11 window manager")
-        with xsession.desktop(DESKTOP, WIDTH, HEIGHT) as session:
-            clock = dict(xsession.faked_clock(f"@{self.clock}"), FAKETIME_DONT_FAKE_MONOTONIC="1")
+        with desktops.desktop(DESKTOP, WIDTH, HEIGHT) as session:
+            faked = dict(clock.faked_clock(f"@{self.clock}"), FAKETIME_DONT_FAKE_MONOTONIC="1")
             log_path = os.path.join(session.workdir, "program.log")
-            program = session.start_program([session.program_copy(self.program_path)], clock,
+            program = session.start_program([session.program_copy(self.program_path)], faked,
                                             log_path)
 
             def log():
@@ -233,7 +234,7 @@ class DesktopTest(harness.ProgramTest):
 
 def main():
     global DESKTOP, ARTIFACTS
-    xsession.run_in_session_bus()
+    bus.run_in_session_bus()
     args = sys.argv
     for option in ("--desktop", "--artifacts"):
         if option in args:
@@ -245,9 +246,9 @@ def main():
             else:
                 ARTIFACTS = value
                 os.makedirs(value, exist_ok=True)
-    if DESKTOP not in xsession.DESKTOPS:
-        sys.exit(f"--desktop is one of {', '.join(xsession.DESKTOPS)}")
-    reason = xsession.DESKTOPS[DESKTOP].missing() or xsession.WaylandSession.unreachable(DESKTOP)
+    if DESKTOP not in desktops.DESKTOPS:
+        sys.exit(f"--desktop is one of {', '.join(desktops.DESKTOPS)}")
+    reason = desktops.DESKTOPS[DESKTOP].missing() or wayland.WaylandSession.unreachable(DESKTOP)
     if reason:
         harness.skip(reason)
     harness.main()

@@ -11,9 +11,10 @@ import re
 import sys
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import atspi  # noqa: E402
-import harness  # noqa: E402
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from support import atspi  # noqa: E402
+from support import harness  # noqa: E402
 
 WIDTH, HEIGHT = 1280, 1024
 TIMEOUT = 10

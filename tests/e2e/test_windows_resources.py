@@ -8,10 +8,11 @@ import os
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+sys.path.insert(0, os.path.join(HERE, ".."))
 sys.path.insert(0, os.path.join(HERE, "..", "windows"))
 import test_resources  # noqa: E402
-import wine  # noqa: E402
+from support import wine  # noqa: E402
 
 VERSION = "1.0.0.0"
 PICTURE = os.path.join(HERE, "..", "..", "resources", "MAINICON.xpm")

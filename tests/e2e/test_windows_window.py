@@ -10,12 +10,13 @@ import subprocess
 import sys
 import time
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import harness  # noqa: E402
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from support import harness  # noqa: E402
 import test_about_panel  # noqa: E402
 import test_countdown_window as countdown  # noqa: E402
 import test_window_buttons as buttons  # noqa: E402
-import wine  # noqa: E402
+from support import wine  # noqa: E402
 
 TIMEOUT = 10
 WIDTH, HEIGHT = 1280, 1024

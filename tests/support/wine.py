@@ -21,8 +21,7 @@ import sys
 import tempfile
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import harness  # noqa: E402
+from . import harness
 
 WINE_TOOLS = ("wine", "wineserver", "wineboot")
 # No Mono or Gecko download prompt, and no menu entries or file associations on the host.

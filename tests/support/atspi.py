@@ -7,7 +7,7 @@ import subprocess
 import sys
 import tempfile
 
-import harness
+from . import bus, harness
 
 BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 _IN_OWN_BUS = "TIKAROL_TEST_OWN_SESSION_BUS"
@@ -45,7 +45,7 @@ def run_on_own_session_bus():
     # pyatspi's own deprecations are not ours to hear about; the variable outlives re-runs.
     env = dict(os.environ, XDG_RUNTIME_DIR=runtime,
                PYTHONWARNINGS="ignore::DeprecationWarning,ignore::ImportWarning",
-               **{_IN_OWN_BUS: "1", harness.xsession.IN_SESSION_BUS: "1"})
+               **{_IN_OWN_BUS: "1", bus.IN_SESSION_BUS: "1"})
     # The client must not find an accessibility bus through the X root window of a desktop.
     env.pop("DISPLAY", None)
     env.pop("AT_SPI_BUS_ADDRESS", None)

@@ -1,0 +1,21 @@
+"""The wall clock of a program under test, faked by libfaketime, and the countdown it shows."""
+
+import re
+
+FAKETIME_LIBRARY = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
+
+
+def faked_clock(setting):
+    """The variables that start a program with its clock faked by libfaketime."""
+    # NO_FAKE_STAT: with faked file times, fontconfig takes its caches for stale, rescans every
+    # font on each start (0.4 s of CPU) and rewrites the caches, for every other program too.
+    return {"LD_PRELOAD": FAKETIME_LIBRARY, "FAKETIME": setting, "NO_FAKE_STAT": "1"}
+
+
+def seconds_left(title):
+    """The countdown in a title such as 26d:09h:52m:51s, in seconds; None for anything else."""
+    match = re.fullmatch(r"(\d+)d:(\d\d)h:(\d\d)m:(\d\d)s", title or "")
+    if not match:
+        return None
+    days, hours, minutes, seconds = map(int, match.groups())
+    return ((days * 24 + hours) * 60 + minutes) * 60 + seconds

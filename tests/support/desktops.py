@@ -1,0 +1,57 @@
+"""Every desktop a test can start, by name: what it needs on this machine and what it offers a
+test. x11.py starts the X window managers, wayland.py the compositors.
+
+    with desktops.desktop("icewm", 1280, 1024) as session: ...
+"""
+
+import os
+import shutil
+
+QT_WAYLAND_PLUGIN = "/usr/lib/x86_64-linux-gnu/qt6/plugins/platforms/libqwayland-generic.so"
+
+
+class Desktop:
+    """A desktop that a session can start: what it needs and what it offers a test."""
+
+    def __init__(self, name, packages, tools, wayland=False, taskbar=False, close="alt+F4",
+                 above_state=True):
+        self.name = name
+        self.packages = packages  # Debian packages, as scripts/setup --tests installs them
+        self.tools = tools
+        self.wayland = wayland
+        self.taskbar = taskbar  # a panel with an entry for each window
+        self.close = close  # the key that closes the focused window, or None
+        # Whether a full-screen window shows _NET_WM_STATE_ABOVE: xfwm4 lists only the full
+        # screen, though it keeps the window above (the tests see that in the pixels).
+        self.above_state = above_state
+
+    def missing(self):
+        """Why this desktop cannot start here, or '' when it can."""
+        absent = [t for t in self.tools if shutil.which(t) is None]
+        if self.wayland and not os.path.exists(QT_WAYLAND_PLUGIN):
+            absent.append(QT_WAYLAND_PLUGIN)
+        if not absent:
+            return ""
+        return (f"{self.name} needs {', '.join(absent)} "
+                f"(apt-get install {' '.join(self.packages)})")
+
+
+DESKTOPS = {d.name: d for d in (
+    Desktop("openbox", ["openbox"], ["openbox"]),
+    Desktop("fluxbox", ["fluxbox"], ["fluxbox"], taskbar=True),
+    Desktop("icewm", ["icewm"], ["icewm"], taskbar=True),
+    Desktop("xfwm4", ["xfwm4", "xfce4-panel"], ["xfwm4", "xfce4-panel"], taskbar=True,
+            above_state=False),
+    Desktop("metacity", ["metacity", "tint2"], ["metacity", "tint2"], taskbar=True),
+    Desktop("sway", ["sway", "grim", "qt6-wayland"], ["sway", "swaymsg", "grim"], wayland=True,
+            close=None),
+    Desktop("weston", ["weston", "qt6-wayland"], ["weston", "weston-screenshooter"],
+            wayland=True, close=None),
+)}
+
+
+def desktop(name, width, height, **options):
+    """The session of one desktop by its name in DESKTOPS; start it with `with`."""
+    from . import wayland, x11
+    kind = wayland.WaylandSession if DESKTOPS[name].wayland else x11.XSession
+    return kind(width, height, name, **options)

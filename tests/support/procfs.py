@@ -1,0 +1,90 @@
+"""The figures that /proc gives of a running program: CPU time, context switches, threads and
+memory."""
+
+import os
+import re
+import time
+
+
+def _tasks(pid):
+    try:
+        return os.listdir(f"/proc/{pid}/task")
+    except FileNotFoundError:
+        return []
+
+
+def _read(path):
+    try:
+        with open(path) as f:
+            return f.read()
+    except (FileNotFoundError, ProcessLookupError):
+        return ""  # a thread that ended between the listing and the read
+
+
+def cpu_ns(pid):
+    """CPU time of all threads in nanoseconds (schedstat's first field, not 10 ms ticks)."""
+    return sum(int(text.split()[0]) for tid in _tasks(pid)
+               if (text := _read(f"/proc/{pid}/task/{tid}/schedstat")))
+
+
+def context_switches(pid):
+    total = 0
+    for tid in _tasks(pid):
+        for match in re.finditer(r"(?:non)?voluntary_ctxt_switches:\s+(\d+)",
+                                 _read(f"/proc/{pid}/task/{tid}/status")):
+            total += int(match.group(1))
+    return total
+
+
+def threads(pid):
+    """{tid: name} of the process's threads."""
+    return {tid: _read(f"/proc/{pid}/task/{tid}/comm").strip() for tid in _tasks(pid)}
+
+
+def memory_kb(pid):
+    """smaps_rollup's fields in kB, e.g. ['Rss'], ['Pss']."""
+    return {m.group(1): int(m.group(2))
+            for m in re.finditer(r"^(\w+):\s+(\d+) kB", _read(f"/proc/{pid}/smaps_rollup"), re.M)}
+
+
+def pss_by_mapping(pid):
+    """[(kB, mapping)] of the PSS, largest first, e.g. a library's file or [heap]."""
+    totals, name = {}, None
+    for line in _read(f"/proc/{pid}/smaps").splitlines():
+        head = re.match(r"[0-9a-f]+-[0-9a-f]+ \S+ \S+ \S+ \S+\s*(.*)$", line)
+        if head:
+            name = head.group(1) or "[anonymous]"
+        elif line.startswith("Pss:") and name:
+            totals[name] = totals.get(name, 0) + int(line.split()[1])
+    return sorted(((kb, name) for name, kb in totals.items()), reverse=True)
+
+
+def rss_kb(pid):
+    match = re.search(r"VmRSS:\s+(\d+)", _read(f"/proc/{pid}/status"))
+    return int(match.group(1)) if match else None
+
+
+def per_thread(pid):
+    """{thread name: (CPU ns, context switches)}."""
+    result = {}
+    for tid in _tasks(pid):
+        name = _read(f"/proc/{pid}/task/{tid}/comm").strip()
+        text = _read(f"/proc/{pid}/task/{tid}/schedstat")
+        switches = sum(int(m) for m in re.findall(r"(?:non)?voluntary_ctxt_switches:\s+(\d+)",
+                                                  _read(f"/proc/{pid}/task/{tid}/status")))
+        if text:
+            cpu, count = result.get(name, (0, 0))
+            result[name] = (cpu + int(text.split()[0]), count + switches)
+    return result
+
+
+class Sample:
+    """What /proc says about a process at one moment."""
+
+    def __init__(self, pid):
+        self.time = time.monotonic()
+        self.cpu_ns = cpu_ns(pid)
+        self.switches = context_switches(pid)
+        self.threads = threads(pid)
+        self.per_thread = per_thread(pid)
+        self.memory = memory_kb(pid)

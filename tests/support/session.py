@@ -1,0 +1,101 @@
+"""What every desktop session has: a private folder, a session bus and the processes it started,
+which all go away with it."""
+
+import os
+import select
+import shutil
+import subprocess
+import tempfile
+
+from .desktops import DESKTOPS
+from .processes import STARTUP_TIMEOUT, TOOL_TIMEOUT, Process, stop_popen
+
+
+def clean_environment():
+    """This process's environment without what would lead a program to another display, clock
+    or compositor."""
+    env = dict(os.environ)
+    for name in ("DISPLAY", "WAYLAND_DISPLAY", "LD_PRELOAD", "FAKETIME", "XAUTHORITY",
+                 "SWAYSOCK", "XDG_SESSION_TYPE"):
+        env.pop(name, None)
+    return env
+
+
+class Session:
+    """A desktop session; a context manager. Subclasses start the desktop in open()."""
+
+    platform = None  # QT_QPA_PLATFORM of the programs started in it
+
+    def __init__(self, width, height, desktop):
+        self.width, self.height = width, height
+        self.desktop = DESKTOPS[desktop]
+        self.processes = []
+        self.workdir = tempfile.mkdtemp(prefix=f"tikarol-{desktop}-")
+        self.env = None
+
+    def __enter__(self):
+        try:
+            self.open()
+        except BaseException:
+            self.close()
+            raise
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    def open(self):
+        raise NotImplementedError
+
+    def start(self, argv, env=None, **kwargs):
+        process = Process(argv, env=env or self.env, **kwargs)
+        self.processes.append(process)
+        return process
+
+    def close(self):
+        # Newest first: the programs and tools, the desktop, the bus, then the server.
+        for process in reversed(self.processes):
+            if isinstance(process, subprocess.Popen):  # added by a caller that started it itself
+                stop_popen(process)
+            else:
+                process.stop()
+        self.processes.clear()
+        shutil.rmtree(self.workdir, ignore_errors=True)
+
+    def folder(self, *names, mode=0o700):
+        path = os.path.join(self.workdir, *names)
+        os.makedirs(path, mode=mode, exist_ok=True)
+        return path
+
+    def start_own_session_bus(self, **kwargs):
+        """A session bus for this session alone, for a desktop whose user cannot reach the one
+        that bus.run_in_session_bus gave this process."""
+        read_end, write_end = os.pipe()
+        self.start(["dbus-daemon", "--session", "--nofork", "--nosyslog",
+                    f"--print-address={write_end}"], pass_fds=(write_end,),
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, **kwargs)
+        os.close(write_end)
+        with os.fdopen(read_end) as pipe:
+            readable, _, _ = select.select([pipe], [], [], STARTUP_TIMEOUT)
+            address = pipe.readline().strip() if readable else ""
+        if not address:
+            raise RuntimeError("the session bus did not start")
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = address
+
+    def start_program(self, argv, clock_env, log_path, core_dumps=False, cwd=None):
+        """Starts a program with the faked clock's variables and its output into log_path."""
+        env = dict(self.env, TZ="UTC", QT_QPA_PLATFORM=self.platform)
+        env.update(clock_env)
+        with open(log_path, "w") as out:
+            return self.start(argv, env=env, stdin=subprocess.DEVNULL, stdout=out,
+                              stderr=subprocess.STDOUT, core_dumps=core_dumps,
+                              cwd=cwd or self.workdir, **self.program_user())
+
+    def program_user(self):
+        return {}
+
+    def run(self, *command):
+        """Output of a client tool; empty when it fails (e.g. the window is gone)."""
+        result = subprocess.run(command, env=self.env, capture_output=True, text=True,
+                                timeout=TOOL_TIMEOUT, **self.program_user())
+        return result.stdout if result.returncode == 0 else ""
