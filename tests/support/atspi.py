@@ -7,7 +7,7 @@ import subprocess
 import sys
 import tempfile
 
-from . import bus, harness
+from . import bus, harness, processes
 
 BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 _IN_OWN_BUS = "TIKAROL_TEST_OWN_SESSION_BUS"
@@ -25,33 +25,39 @@ def _python_with_pyatspi():
 
 def missing_tools():
     """What this machine lacks for a real AT-SPI client, as text; '' when nothing is missing."""
-    missing = [tool for tool in ("dbus-run-session", BUS_LAUNCHER) if shutil.which(tool) is None]
+    missing = [tool for tool in ("dbus-daemon", BUS_LAUNCHER) if shutil.which(tool) is None]
     if _python_with_pyatspi() is None:
         missing.append("python3-pyatspi")
     return ", ".join(missing)
 
 
 def run_on_own_session_bus():
-    """Runs this script again inside its own dbus-run-session, with an interpreter that has
-    pyatspi, and exits with its exit code: the program and the client then share a session bus
-    and an accessibility bus that nothing else uses, even under ctest --parallel."""
+    """Runs this script again with an interpreter that has pyatspi and a runtime folder of its
+    own, and exits with its exit code: the program and the client then share a session bus (the
+    harness gives the script one) and an accessibility bus that nothing else uses, even under
+    ctest --parallel."""
     if os.environ.get(_IN_OWN_BUS) == "1":
         return
     if missing_tools():
         return
     # The accessibility bus's socket goes into the runtime folder: one of its own.
     runtime = tempfile.mkdtemp(prefix="tikarol-a11y-")
-    # It is the harness's session bus too, which then runs the script no second time.
     # pyatspi's own deprecations are not ours to hear about; the variable outlives re-runs.
     env = dict(os.environ, XDG_RUNTIME_DIR=runtime,
                PYTHONWARNINGS="ignore::DeprecationWarning,ignore::ImportWarning",
-               **{_IN_OWN_BUS: "1", bus.IN_SESSION_BUS: "1"})
-    # The client must not find an accessibility bus through the X root window of a desktop.
-    env.pop("DISPLAY", None)
-    env.pop("AT_SPI_BUS_ADDRESS", None)
+               **{_IN_OWN_BUS: "1"})
+    # The client must not find an accessibility bus through the X root window of a desktop, nor
+    # take a session bus that is not the script's own.
+    for name in ("DISPLAY", "AT_SPI_BUS_ADDRESS", "DBUS_SESSION_BUS_ADDRESS", bus.IN_SESSION_BUS):
+        env.pop(name, None)
     command = [_python_with_pyatspi(), os.path.abspath(sys.argv[0]), *sys.argv[1:]]
+    processes.end_cleanly_on_signals()
+    child = harness.start(command, env=env)
     try:
-        code = harness.start(["dbus-run-session", "--", *command], env=env).wait()
+        code = child.wait()
+    except KeyboardInterrupt:
+        child.terminate()  # it stops what it started, then ends
+        code = child.wait()
     finally:
         shutil.rmtree(runtime, ignore_errors=True)
     sys.exit(code)

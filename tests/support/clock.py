@@ -1,5 +1,6 @@
 """The wall clock of a program under test, faked by libfaketime, and the countdown it shows."""
 
+import os
 import re
 
 FAKETIME_LIBRARY = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
@@ -19,3 +20,17 @@ def seconds_left(title):
         return None
     days, hours, minutes, seconds = map(int, match.groups())
     return ((days * 24 + hours) * 60 + minutes) * 60 + seconds
+
+
+def remove_shared_memory(pids):
+    """Removes what libfaketime shares between a faked program and its children, which it
+    removes itself only when the program ends normally: the objects of those of pids that have
+    ended."""
+    for pid in pids:
+        if os.path.exists(f"/proc/{pid}"):
+            continue
+        for name in (f"faketime_shm_{pid}", f"sem.faketime_sem_{pid}"):
+            try:
+                os.unlink(os.path.join("/dev/shm", name))
+            except FileNotFoundError:
+                pass

@@ -1,6 +1,7 @@
 """Starting, reading and stopping the tools and programs of a test: nothing started here outlives
 the process that started it."""
 
+import atexit
 import ctypes
 import os
 import resource
@@ -24,6 +25,84 @@ def end_with_parent(signum=signal.SIGKILL):
     _libc.prctl(PR_SET_PDEATHSIG, signum)
 
 
+_cleanups = []
+
+
+def at_exit(cleanup):
+    """Calls cleanup when this script ends, however it ends but by SIGKILL: the latest first,
+    so that a session goes before the bus it used."""
+    _cleanups.append(cleanup)
+    return cleanup
+
+
+def forget_at_exit(cleanup):
+    if cleanup in _cleanups:
+        _cleanups.remove(cleanup)
+
+
+@atexit.register
+def _clean_up():
+    while _cleanups:
+        _cleanups.pop()()
+
+
+_END_SIGNALS = (signal.SIGINT, signal.SIGTERM, signal.SIGHUP)
+
+
+def _interrupted(signum, _frame):
+    # Once: a second signal must not cut short the clean-up that the first one starts.
+    for s in _END_SIGNALS:
+        signal.signal(s, signal.SIG_IGN)
+    raise KeyboardInterrupt(f"ended by {signal.Signals(signum).name}")
+
+
+def end_cleanly_on_signals():
+    """Makes SIGINT, SIGTERM and SIGHUP end this script as Ctrl+C does, so that its `with`
+    blocks and exit handlers stop what it started and remove its folders; a second signal is
+    ignored while they do."""
+    for s in _END_SIGNALS:
+        signal.signal(s, _interrupted)
+
+
+def pids_with_environment(entry):
+    """The processes (other than this one) whose environment holds entry, "NAME=value"."""
+    wanted = entry.encode()
+    found = []
+    for name in os.listdir("/proc"):
+        if not name.isdigit() or int(name) == os.getpid():
+            continue
+        try:
+            with open(f"/proc/{name}/environ", "rb") as f:
+                if wanted in f.read().split(b"\0"):
+                    found.append(int(name))
+        except OSError:  # gone, or not ours to read
+            pass
+    return found
+
+
+def _alive(pid):
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().rpartition(")")[2].split()[0] != "Z"
+    except OSError:
+        return False
+
+
+def stop_pids(pids, timeout=5):
+    """Ends processes that are not this one's children: SIGTERM, then SIGKILL."""
+    for signum in (signal.SIGTERM, signal.SIGKILL):
+        for pid in pids:
+            try:
+                os.kill(pid, signum)
+            except ProcessLookupError:
+                pass
+        deadline = time.monotonic() + timeout
+        while any(_alive(pid) for pid in pids) and time.monotonic() < deadline:
+            time.sleep(0.02)
+        if not any(_alive(pid) for pid in pids):
+            return
+
+
 def log(*args):
     print(*args, file=sys.stderr, flush=True)
 
@@ -33,8 +112,8 @@ def build(directory, *options):
     build_dir = os.path.join(TOP, directory)
     subprocess.run(["cmake", "-S", TOP, "-B", build_dir, *options], check=True,
                    stdout=subprocess.DEVNULL)
-    subprocess.run(["cmake", "--build", build_dir, "-j8", "--target", "Tikarol"], check=True,
-                   stdout=subprocess.DEVNULL)
+    subprocess.run(["cmake", "--build", build_dir, "--parallel", str(len(os.sched_getaffinity(0))),
+                    "--target", "Tikarol"], check=True, stdout=subprocess.DEVNULL)
     return os.path.join(build_dir, "Tikarol")
 
 

@@ -7,8 +7,14 @@ import shutil
 import subprocess
 import tempfile
 
+from . import clock
 from .desktops import DESKTOPS
-from .processes import STARTUP_TIMEOUT, TOOL_TIMEOUT, Process, stop_popen
+from .processes import (STARTUP_TIMEOUT, TOOL_TIMEOUT, Process, at_exit, forget_at_exit,
+                        pids_with_environment, stop_pids, stop_popen)
+
+# Carried in the environment of everything a session starts, also of what a session bus or a
+# program starts for it in turn, so that close() finds those too.
+MARK = "TIKAROL_SESSION"
 
 
 def clean_environment():
@@ -32,6 +38,9 @@ class Session:
         self.processes = []
         self.workdir = tempfile.mkdtemp(prefix=f"tikarol-{desktop}-")
         self.env = None
+        self._started = set()  # every PID started, for what libfaketime leaves of them
+        # Also when the script ends by an exception or a signal outside the `with` block.
+        at_exit(self.close)
 
     def __enter__(self):
         try:
@@ -47,20 +56,42 @@ class Session:
     def open(self):
         raise NotImplementedError
 
+    def session_env(self, **values):
+        """The environment of the session's programs: this process's, cleaned, with values, the
+        session's mark and a TMPDIR in its folder (wineserver's and valgrind's sockets, Qt's
+        fallback runtime folder)."""
+        tmp = self.folder("tmp")
+        os.chmod(tmp, 0o1777)  # also for a desktop that runs as another user
+        return dict(clean_environment(), TMPDIR=tmp, **{MARK: self.workdir}, **values)
+
     def start(self, argv, env=None, **kwargs):
         process = Process(argv, env=env or self.env, **kwargs)
+        self.adopt(process)
+        return process
+
+    def adopt(self, process):
+        """Makes close() stop a process (a Process or a Popen) that the caller started."""
         self.processes.append(process)
+        self._started.add(process.pid)
         return process
 
     def close(self):
-        # Newest first: the programs and tools, the desktop, the bus, then the server.
-        for process in reversed(self.processes):
-            if isinstance(process, subprocess.Popen):  # added by a caller that started it itself
+        """Stops everything the session started, newest first (the programs and tools, the
+        desktop, the bus, the server), then whatever else carries its mark, then removes its
+        folder; safe to call again."""
+        while self.processes:
+            process = self.processes.pop()
+            if isinstance(process, subprocess.Popen):
                 stop_popen(process)
             else:
                 process.stop()
-        self.processes.clear()
+        # Services that a bus started for the desktop, daemons that left their parent: they may
+        # still write into the folder.
+        left = pids_with_environment(f"{MARK}={self.workdir}")
+        stop_pids(left)
+        clock.remove_shared_memory(self._started | set(left))
         shutil.rmtree(self.workdir, ignore_errors=True)
+        forget_at_exit(self.close)
 
     def folder(self, *names, mode=0o700):
         path = os.path.join(self.workdir, *names)

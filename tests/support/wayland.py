@@ -12,7 +12,7 @@ import subprocess
 import tempfile
 
 from .processes import STARTUP_TIMEOUT, TOOL_TIMEOUT, wait_until
-from .session import Session, clean_environment
+from .session import Session
 
 
 class WaylandSession(Session):
@@ -54,9 +54,9 @@ class WaylandSession(Session):
     def open(self):
         runtime = self._own_folder("runtime")
         home = self._own_folder("home")
-        self.env = dict(clean_environment(), XDG_RUNTIME_DIR=runtime, HOME=home,
-                        XDG_CONFIG_HOME=os.path.join(home, ".config"),
-                        XDG_CACHE_HOME=os.path.join(home, ".cache"))
+        self.env = self.session_env(XDG_RUNTIME_DIR=runtime, HOME=home,
+                                    XDG_CONFIG_HOME=os.path.join(home, ".config"),
+                                    XDG_CACHE_HOME=os.path.join(home, ".cache"))
         if self.user:
             self.start_own_session_bus(**self.program_user())
         getattr(self, "_start_" + self.desktop.name)(runtime)

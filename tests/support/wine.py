@@ -21,7 +21,7 @@ import sys
 import tempfile
 import unittest
 
-from . import harness
+from . import bus, harness
 
 WINE_TOOLS = ("wine", "wineserver", "wineboot")
 # No Mono or Gecko download prompt, and no menu entries or file associations on the host.
@@ -105,7 +105,7 @@ def prepare_prefix(template):
         shutil.rmtree(template, ignore_errors=True)
         home = template + ".home"
         os.makedirs(home, exist_ok=True)
-        env = dict(base_env(), WINEPREFIX=template, HOME=home)
+        env = dict(base_env(), WINEPREFIX=template, HOME=home, TMPDIR=home)
         env.pop("DISPLAY", None)
         subprocess.run(["wineboot", "--init"], env=env, check=True, timeout=300,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -177,8 +177,7 @@ class WineSession(harness.XSession):
                         LANG="C.UTF-8", TZ="UTC")
         # Ours from the start, so that no program under a faked clock starts it; it stays until
         # close(), so that the prefix's own processes need not start again for every program.
-        self.processes.append(harness.start(["wineserver", "--foreground", "--persistent"],
-                                            env=self.env))
+        self.adopt(harness.start(["wineserver", "--foreground", "--persistent"], env=self.env))
         self.wine("wineboot")  # the prefix's services, started before any clock is faked
 
     def close(self):
@@ -250,7 +249,7 @@ class WineSession(harness.XSession):
         with open(log_path, "w") as log:
             process = harness.start(command, env=env, stdin=subprocess.DEVNULL, stdout=log,
                                     stderr=subprocess.STDOUT, cwd=cwd or self.workdir)
-        self.processes.append(process)
+        self.adopt(process)
         self.programs.append(process)
         return harness.Program(process, log_path)
 
@@ -323,6 +322,7 @@ class WineTest(unittest.TestCase):
 
 def main():
     """Runs the WineTest cases of the calling script; skipped (77) without the Windows build."""
+    bus.run_in_session_bus()
     parser = argparse.ArgumentParser()
     parser.add_argument("--kit", required=True, help="the Windows build folder (build-windows)")
     parser.add_argument("--tools", required=True, help="the folder of launch.exe and the others")

@@ -14,7 +14,7 @@ import subprocess
 import time
 
 from .processes import STARTUP_TIMEOUT, TOOL_TIMEOUT, LineReader, log, wait_until
-from .session import Session, clean_environment
+from .session import MARK, Session
 
 
 class TitleWatch(LineReader):
@@ -155,7 +155,7 @@ class XSession(Session):
         # session's display and folders, not those of the process.
         subprocess.run(["dbus-update-activation-environment", *(
             f"{name}={self.env[name]}" for name in ("DISPLAY", "HOME", "XDG_CONFIG_HOME",
-                                                    "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"))],
+                                                    "XDG_CACHE_HOME", "XDG_RUNTIME_DIR", MARK))],
                        env=self.env, check=True, stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL, timeout=TOOL_TIMEOUT)
         getattr(self, "_start_" + self.desktop.name)()
@@ -174,7 +174,7 @@ class XSession(Session):
             number = pipe.readline().strip() if readable else ""
         if not number:
             raise RuntimeError(f"Xvfb gave no display number ({self.xvfb.describe_exit()})")
-        self.env = dict(clean_environment(), DISPLAY=":" + number, XDG_RUNTIME_DIR=self.workdir)
+        self.env = self.session_env(DISPLAY=":" + number, XDG_RUNTIME_DIR=self.workdir)
 
     def _private_font_cache(self):
         # Any program on the machine that runs with faked file times makes the shared font
