@@ -22,7 +22,11 @@ string(JOIN "$<SEMICOLON>" wine_path ${dll_dirs})
 string(JOIN "\\;" TIKAROL_WINE_TEST_PATH ${dll_dirs})
 
 # As NAME=VALUE items, for `cmake -E env` in a command. Gecko and Mono are not asked for: no
-# program here needs them.
+# program here needs them. The wineserver keeps its socket folder in TMPDIR, one of the build's
+# own rather than one more in /tmp for every prefix.
+set(TIKAROL_WINE_TMPDIR ${PROJECT_BINARY_DIR}/tmp)
+file(MAKE_DIRECTORY ${TIKAROL_WINE_TMPDIR})
 set(TIKAROL_WINE_SETTINGS
-    WINEPREFIX=${TIKAROL_WINE_PREFIX} WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=)
+    WINEPREFIX=${TIKAROL_WINE_PREFIX} WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
+    TMPDIR=${TIKAROL_WINE_TMPDIR})
 set(TIKAROL_WINE_ENVIRONMENT ${TIKAROL_WINE_SETTINGS} WINEPATH=${wine_path})
