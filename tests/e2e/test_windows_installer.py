@@ -70,11 +70,22 @@ class WindowsInstallerTest(wine.WineTest):
         """Tikarol.exe of folder starts, counts, shows the board and ends cleanly."""
         session = self.session
         program, window = self.start(program=os.path.join(folder, "Tikarol.exe"))
-        harness.wait_until(lambda: countdown.DECEMBER_TITLE.match(session.title(window) or ""),
-                           TIMEOUT, "a countdown title")
-        self.assertEqual(countdown.board_problems(session.screenshot(), *self.screen), [])
-        session.request_close(window)
-        self.assertEndsCleanly(program)
+        try:
+            harness.wait_until(
+                lambda: countdown.DECEMBER_TITLE.match(session.title(window) or ""), TIMEOUT,
+                "a countdown title")
+            # Drawn a moment after the title on a busy machine.
+            shot = []
+            try:
+                harness.wait_until(lambda: shot.append(session.screenshot()) or not
+                                   countdown.board_problems(shot[-1], *self.screen), TIMEOUT,
+                                   "the board")
+            except TimeoutError:
+                self.assertEqual(countdown.board_problems(shot[-1], *self.screen), [])
+        finally:
+            # Also after a failed check: a running copy would keep the uninstaller waiting.
+            session.request_close(window)
+            self.assertEndsCleanly(program)
 
     def assertStartsProgram(self, shortcut):
         """The .lnk at shortcut (a path below drive C:) starts the installed Tikarol.exe."""
