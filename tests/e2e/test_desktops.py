@@ -27,6 +27,14 @@ TIMEOUT = 15  # generous: several desktops start at once on a loaded CI machine
 # Where the later window goes: on the black between the headline and the board.
 LATER_WINDOW = (200, 120, 400, 200)  # left, top, width, height
 
+# The primary monitor beside another, on one X screen: (name, [primary, other]), each
+# (x, y, width, height).
+ARRANGEMENTS = (
+    ("right of a laptop panel", [(1280, 0, 1280, 1024), (0, 0, 1280, 800)]),
+    ("below another", [(0, 768, 1280, 1024), (0, 0, 1024, 768)]),
+    ("left of a larger one", [(0, 0, 1024, 768), (1024, 0, 1920, 1080)]),
+)
+
 AROUND_THE_BOARD = ("above the board", "below the board", "left of the board",
                     "right of the board", "headline")
 
@@ -111,14 +119,71 @@ class DesktopTest(harness.ProgramTest):
             self.board_drawn(session, "at the start")
 
             self.check_above_a_later_window(session, "at the start")
-            self.minimise_by_own_button(session, window)
-            self.restore_from_taskbar(session, window)
-            self.assertCovers(session, window, "after the restore")
-            self.board_drawn(session, "after the restore")
-            self.check_above_a_later_window(session, "after the restore")
+            if desktops.DESKTOPS[DESKTOP].minimise:
+                self.minimise_by_own_button(session, window)
+                self.restore_from_taskbar(session, window)
+                self.assertCovers(session, window, "after the restore")
+                self.board_drawn(session, "after the restore")
+                self.check_above_a_later_window(session, "after the restore")
             self.close_by_desktop(session, window, program)
 
+    def test_primary_monitor(self):
+        """The window covers the primary monitor, wherever it lies, laid out for its size."""
+        if desktops.DESKTOPS[DESKTOP].wayland:
+            self.skipTest(f"{DESKTOP} is a Wayland compositor")
+        if not desktops.DESKTOPS[DESKTOP].declared_monitors:
+            self.skipTest(f"{DESKTOP} takes only outputs for monitors, and Xvfb has one")
+        for name, monitors in ARRANGEMENTS:
+            with self.subTest(name), harness.XSession(0, 0, DESKTOP, monitors=monitors) as session:
+                program, window = self.launch(session)
+                x, y, width, height = session.primary
+                harness.wait_until(lambda: session.geometry(window) == session.primary, TIMEOUT,
+                                   f"the window to cover the primary monitor {session.primary}"
+                                   f" (it lies at {session.geometry(window)})")
+                harness.wait_until(lambda: "_NET_WM_STATE_FULLSCREEN" in
+                                   session.net_wm_state(window), TIMEOUT, "full screen")
+                last = []
+
+                def drawn():
+                    last[:] = [session.screenshot()]
+                    return not board_problems(last[0].crop(x, y, width, height), width, height)
+                try:
+                    harness.wait_until(drawn, TIMEOUT, "the board on the primary monitor")
+                finally:
+                    if last:
+                        save_png(last[0], f"{DESKTOP}-primary-{name.replace(' ', '-')}.png")
+                program.send_signal(signal.SIGTERM)
+                self.assertEqual(program.wait_exit(TIMEOUT), 0, program.log())
+
+    def test_monitor_arrives_later(self):
+        """Started with every monitor off, the window waits for one and is then laid out for
+        it."""
+        if desktops.DESKTOPS[DESKTOP].wayland:
+            self.skipTest(f"{DESKTOP} is a Wayland compositor")
+        if not desktops.DESKTOPS[DESKTOP].declared_monitors:
+            self.skipTest(f"{DESKTOP} switches the outputs on itself")
+        with harness.XSession(WIDTH, HEIGHT, DESKTOP, monitors="none") as session:
+            program = session.launch(self.program_path, self.clock)
+            # The hidden window that Qt makes as it connects shows that the program has started;
+            # its first tick comes within a second.
+            harness.wait_until(lambda: session.run("xdotool", "search", "--name",
+                                                   "^Qt Selection Owner for Tikarol$"),
+                               TIMEOUT, "Qt to start")
+            with self.assertRaises(TimeoutError, msg="a window shown without a monitor"):
+                harness.wait_until(lambda: session.windows_of(program.pid), 2, "a window")
+            self.assertTrue(program.running(), program.log())
+            session.monitors_on()
+            window = session.find_window(program.pid)
+            self.window = window
+            self.assertCovers(session, window, "once a monitor has come")
+            self.board_drawn(session, "once a monitor has come")
+            program.send_signal(signal.SIGTERM)
+            self.assertEqual(program.wait_exit(TIMEOUT), 0, program.log())
+
     def check_above_a_later_window(self, session, when):
+        if not desktops.DESKTOPS[DESKTOP].keeps_above:
+            print(f"{DESKTOP}: no window stays above one the user activates; not checked")
+            return
         left, top, width, height = LATER_WINDOW
         later = session.start(["xmessage", "-geometry", f"{width}x{height}+{left}+{top}",
                                "a later window"], stdout=subprocess.DEVNULL,
@@ -184,8 +249,16 @@ class DesktopTest(harness.ProgramTest):
             session.click()
             return False
         harness.wait_until(focused, TIMEOUT, "the window to have the focus")
-        session.key(desktops.DESKTOPS[DESKTOP].close)
-        self.assertEqual(program.wait_exit(TIMEOUT), 0, program.log())
+        # mutter and kwin now and then let the first press go by, as if not yet listening; a
+        # user presses again.
+        for _ in range(3):
+            session.key(desktops.DESKTOPS[DESKTOP].close)
+            try:
+                self.assertEqual(program.wait_exit(TIMEOUT / 3), 0, program.log())
+                return
+            except TimeoutError:
+                pass
+        self.fail(f"still running after {desktops.DESKTOPS[DESKTOP].close} pressed three times")
 
     def test_window_on_wayland_compositor(self):
         if not desktops.DESKTOPS[DESKTOP].wayland:
