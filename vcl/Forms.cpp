@@ -240,12 +240,7 @@ bool TForm::eventFilter(QObject *watched, QEvent *event) {
         // Back on the screen, first or after a minimise: the window manager has taken the
         // window's states again.
         const bool exposed = windowHandle()->isExposed();
-        if (exposed && !m_exposed) {
-            platform::RestateAbove(this);
-            // What the window showed went with the unmap: some window managers expose only a
-            // part of it again (awesome), so all of it is painted anew.
-            update();
-        }
+        if (exposed && !m_exposed) platform::RestateAbove(this);
         m_exposed = exposed;
     } else if (watched == m_client && event->type() == QEvent::ChildAdded) {
         static_cast<QChildEvent *>(event)->child()->installEventFilter(this);
