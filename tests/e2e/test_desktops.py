@@ -155,6 +155,46 @@ class DesktopTest(harness.ProgramTest):
                 program.send_signal(signal.SIGTERM)
                 self.assertEqual(program.wait_exit(TIMEOUT), 0, program.log())
 
+    def test_primary_output(self):
+        """On Wayland the window is full screen on the primary output, the first that the
+        compositor announces, wherever it lies."""
+        if DESKTOP != "sway":
+            self.skipTest("sway is the compositor here that has several outputs and tells where "
+                          "its windows lie")
+        for name, outputs in ARRANGEMENTS:
+            with self.subTest(name), desktops.desktop(DESKTOP, 0, 0, outputs=outputs) as session:
+                program = self.start_on_wayland(session)
+                node = harness.wait_until(lambda: self.counting_node(session, program), TIMEOUT,
+                                          "a window counting down")
+                rect = node["rect"]
+                self.assertEqual((rect["x"], rect["y"], rect["width"], rect["height"]),
+                                 session.primary)
+                self.assertEqual(node.get("fullscreen_mode"), 1, "full screen")
+                x, y, width, height = session.primary
+                last = []
+
+                def drawn():
+                    last[:] = [harness.Screenshot(session.screenshot_ppm())]
+                    return not board_problems(last[0].crop(x, y, width, height), width, height)
+                try:
+                    harness.wait_until(drawn, TIMEOUT, "the board on the primary output")
+                finally:
+                    if last:
+                        save_png(last[0], f"{DESKTOP}-primary-{name.replace(' ', '-')}.png")
+                program.signal(signal.SIGTERM)
+                self.assertIsNotNone(program.wait(TIMEOUT), "still running after SIGTERM")
+
+    def start_on_wayland(self, session):
+        faked = dict(clock.faked_clock(f"@{self.clock}"), FAKETIME_DONT_FAKE_MONOTONIC="1")
+        self.log_path = os.path.join(session.workdir, "program.log")
+        return session.start_program([session.program_copy(self.program_path)], faked,
+                                     self.log_path)
+
+    @staticmethod
+    def counting_node(session, program):
+        nodes = [n for n in session.tree_windows() if n.get("pid") == program.pid]
+        return nodes and COUNTDOWN.match(nodes[0].get("name") or "") and nodes[0]
+
     def test_monitor_arrives_later(self):
         """Started with every monitor off, the window waits for one and is then laid out for
         it."""
@@ -264,27 +304,22 @@ class DesktopTest(harness.ProgramTest):
         if not desktops.DESKTOPS[DESKTOP].wayland:
             self.skipTest(f"{DESKTOP} is an X11 window manager")
         with desktops.desktop(DESKTOP, WIDTH, HEIGHT) as session:
-            faked = dict(clock.faked_clock(f"@{self.clock}"), FAKETIME_DONT_FAKE_MONOTONIC="1")
-            log_path = os.path.join(session.workdir, "program.log")
-            program = session.start_program([session.program_copy(self.program_path)], faked,
-                                            log_path)
+            program = self.start_on_wayland(session)
 
             def log():
-                with open(log_path, errors="replace") as f:
+                with open(self.log_path, errors="replace") as f:
                     return f.read()
 
             if DESKTOP == "sway":
-                def shown():
-                    nodes = [n for n in session.tree_windows() if n.get("pid") == program.pid]
-                    return nodes and COUNTDOWN.match(nodes[0].get("name") or "") and nodes[0]
-                node = harness.wait_until(shown, TIMEOUT, "a window counting down")
+                node = harness.wait_until(lambda: self.counting_node(session, program), TIMEOUT,
+                                          "a window counting down")
                 rect = node["rect"]
                 self.assertEqual((rect["x"], rect["y"], rect["width"], rect["height"]),
                                  (0, 0, WIDTH, HEIGHT))
                 self.assertEqual(node.get("fullscreen_mode"), 1, "full screen")
 
-            # On weston the board centred on the screen, over the shell's panel, is the proof
-            # of full screen: a window of weston's own placement lies elsewhere.
+            # Elsewhere the board centred on the screen (over weston's panel) is the proof of
+            # full screen: a window of the compositor's own placement lies elsewhere.
             def drawn():
                 shot = harness.Screenshot(session.screenshot_ppm())
                 drawn.last = shot

@@ -68,6 +68,10 @@ DESKTOPS = {d.name: d for d in (
             close=None),
     Desktop("weston", ["weston", "qt6-wayland"], ["weston", "weston-screenshooter"],
             wayland=True, close=None),
+    Desktop("mutter-wayland", ["mutter", "xvfb", "qt6-wayland"], ["mutter", "Xvfb"],
+            wayland=True, close=None),
+    Desktop("kwin-wayland", ["kwin-wayland", "xvfb", "qt6-wayland"], ["kwin_wayland", "Xvfb"],
+            wayland=True, close=None),
 )}
 
 

@@ -17,6 +17,24 @@ from .processes import STARTUP_TIMEOUT, TOOL_TIMEOUT, LineReader, log, wait_unti
 from .session import Session, clean_environment
 
 
+def start_xvfb(session, width, height):
+    """Xvfb on a free display, started by session: (its process, the display's name)."""
+    # -displayfd: Xvfb picks a free display and writes its number once it accepts clients.
+    # -noreset: the monitors declared before the desktop comes stay when the last client goes.
+    read_end, write_end = os.pipe()
+    xvfb = session.start(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+                          f"{width}x{height}x24", "-nolisten", "tcp", "-noreset"],
+                         env=os.environ, pass_fds=(write_end,), stdout=subprocess.DEVNULL,
+                         stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    with os.fdopen(read_end) as pipe:
+        readable, _, _ = select.select([pipe], [], [], STARTUP_TIMEOUT)
+        number = pipe.readline().strip() if readable else ""
+    if not number:
+        raise RuntimeError(f"Xvfb gave no display number ({xvfb.describe_exit()})")
+    return xvfb, ":" + number
+
+
 class TitleWatch(LineReader):
     """Every _NET_WM_NAME a window gets, with its arrival time, from `xprop -spy`."""
 
@@ -195,21 +213,8 @@ class XSession(Session):
         getattr(self, "_start_" + self.desktop.name)()
 
     def _start_xvfb(self):
-        # -displayfd: Xvfb picks a free display and writes its number once it accepts clients.
-        # -noreset: the monitors declared before the desktop comes stay when the last client goes.
-        read_end, write_end = os.pipe()
-        self.xvfb = self.start(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-             f"{self.width}x{self.height}x24", "-nolisten", "tcp", "-noreset"],
-            env=os.environ, pass_fds=(write_end,), stdout=subprocess.DEVNULL,
-            stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        with os.fdopen(read_end) as pipe:
-            readable, _, _ = select.select([pipe], [], [], STARTUP_TIMEOUT)
-            number = pipe.readline().strip() if readable else ""
-        if not number:
-            raise RuntimeError(f"Xvfb gave no display number ({self.xvfb.describe_exit()})")
-        self.env = dict(clean_environment(), DISPLAY=":" + number, XDG_RUNTIME_DIR=self.workdir)
+        self.xvfb, display = start_xvfb(self, self.width, self.height)
+        self.env = dict(clean_environment(), DISPLAY=display, XDG_RUNTIME_DIR=self.workdir)
 
     def _xrandr(self, *args):
         subprocess.run(["xrandr", *args], env=self.env, check=True, stdout=subprocess.DEVNULL,
