@@ -10,6 +10,7 @@ The desktops are those of tests/support/desktops.py. One missing on this machine
 
 import os
 import re
+import shutil
 import signal
 import subprocess
 import sys
@@ -53,6 +54,11 @@ def save_png(shot, path, rect=None):
     ppm = b"P6\n%d %d\n255\n" % (width, bottom - top + 1) + rows
     subprocess.run(["convert", "ppm:-", os.path.join(ARTIFACTS, path)], input=ppm, check=True,
                    timeout=harness.TOOL_TIMEOUT)
+
+
+def skip_without_xrandr(test):
+    if shutil.which("xrandr") is None:
+        test.skipTest("monitors are declared with xrandr (apt-get install x11-xserver-utils)")
 
 
 def changed_box(a, b, rect):
@@ -133,6 +139,7 @@ class DesktopTest(harness.ProgramTest):
             self.skipTest(f"{DESKTOP} is a Wayland compositor")
         if not desktops.DESKTOPS[DESKTOP].declared_monitors:
             self.skipTest(f"{DESKTOP} takes only outputs for monitors, and Xvfb has one")
+        skip_without_xrandr(self)
         for name, monitors in ARRANGEMENTS:
             with self.subTest(name), harness.XSession(0, 0, DESKTOP, monitors=monitors) as session:
                 program, window = self.launch(session)
@@ -202,6 +209,7 @@ class DesktopTest(harness.ProgramTest):
             self.skipTest(f"{DESKTOP} is a Wayland compositor")
         if not desktops.DESKTOPS[DESKTOP].declared_monitors:
             self.skipTest(f"{DESKTOP} switches the outputs on itself")
+        skip_without_xrandr(self)
         with harness.XSession(WIDTH, HEIGHT, DESKTOP, monitors="none") as session:
             program = session.launch(self.program_path, self.clock)
             # The hidden window that Qt makes as it connects shows that the program has started;
