@@ -6,8 +6,8 @@ class QScrollArea;
 
 namespace vcl {
 
-// The primary screen, as the program sees it: its place on the desktop (0, 0 where it is the only
-// one, or the left of two side by side) and its size.
+// The primary screen, as the program sees it: where it lies on the desktop (not at 0, 0 where
+// another monitor is left of or above it; on Windows always at 0, 0) and its size.
 struct TScreen {
     int Left() const;
     int Top() const;
