@@ -118,6 +118,8 @@ class RootEvents(LineReader):
                       f"window {window} to go away")
 
 
+XFCONFD = "/usr/lib/x86_64-linux-gnu/xfce4/xfconf/xfconfd"
+
 # The desktops' configurations leave out clocks and meters: a panel then changes only where a
 # window's entry does.
 _FLUXBOX_INIT = """session.screen0.toolbar.tools: iconbar
@@ -302,6 +304,14 @@ class XSession(Session):
         self._wait_desktop("icewm and its taskbar")
 
     def _start_xfwm4(self):
+        # xfwm4 and its panel keep their settings in xfconfd. Started by the session bus it would
+        # outlive the session and write them into its folder once that is gone; started here, it
+        # ends with the session.
+        self._start_quietly([XFCONFD])
+        wait_until(lambda: "org.xfce.Xfconf" in self.run(
+            "dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
+            "/org/freedesktop/DBus", "org.freedesktop.DBus.ListNames"), STARTUP_TIMEOUT,
+                   "xfconfd")
         # No compositing: Xvfb has no acceleration, and screenshots show the windows at once.
         self._start_quietly(["xfwm4", "--compositor=off", "--sm-client-disable"])
         self._wait_desktop("xfwm4", taskbar=False)
