@@ -68,7 +68,7 @@ void TForm1::Loaded() {
 }
 
 void TForm1::FormShow(vcl::TObject *) {
-    SetBounds(0, 0, vcl::Screen->Width(), vcl::Screen->Height());
+    SetBounds(vcl::Screen->Left(), vcl::Screen->Top(), vcl::Screen->Width(), vcl::Screen->Height());
     Panel1->SetLeft((Width() - Panel1->Width()) / 2);
     Panel1->SetTop((Height() - Panel1->Height()) / 2);
     Panel2->SetLeft((Width() - Panel2->Width()) / 2);

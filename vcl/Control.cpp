@@ -1,5 +1,7 @@
 #include "Control.h"
 
+#include "Platform.h"
+
 #include <QAccessible>
 #include <QApplication>
 #include <QMouseEvent>
@@ -54,6 +56,7 @@ void SetWindowText(QWidget *window, const QString &text) {
     QString escaped = text;
     escaped.replace(QLatin1String("[*]"), QLatin1String("[*][*]"));
     window->setWindowTitle(escaped);
+    platform::SendTitle(window);
 }
 
 TControl::TControl(QWidget *parent) : QWidget(parent) {

@@ -3,7 +3,10 @@
 #include "Platform.h"
 
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
+
+#include <vector>
 
 namespace vcl {
 
@@ -14,9 +17,47 @@ Environment::Clock &clockSource() {
     return source;
 }
 
-Environment::ScreenSize &screenSource() {
-    static Environment::ScreenSize source;
+Environment::ScreenGeometry &screenSource() {
+    static Environment::ScreenGeometry source;
     return source;
+}
+
+struct ScreenWatcher {
+    QPointer<QObject> context;
+    std::function<void()> changed;
+};
+
+std::vector<ScreenWatcher> &screenWatchers() {
+    static std::vector<ScreenWatcher> watchers;
+    return watchers;
+}
+
+void tellScreenWatchers() {
+    auto &watchers = screenWatchers();
+    std::erase_if(watchers, [](const ScreenWatcher &w) { return !w.context; });
+    // A watcher may add another while it is told.
+    const std::vector<ScreenWatcher> now = watchers;
+    for (const ScreenWatcher &w : now)
+        if (w.context) w.changed();
+}
+
+void watchScreen(QScreen *screen) {
+    QObject::connect(screen, &QScreen::geometryChanged, qGuiApp, tellScreenWatchers);
+}
+
+// Qt's own screens, followed from the first watcher on.
+void followQtScreens() {
+    static bool following = false;
+    if (following || !qGuiApp) return;
+    following = true;
+    for (QScreen *screen : QGuiApplication::screens())
+        watchScreen(screen);
+    QObject::connect(qGuiApp, &QGuiApplication::screenAdded, qGuiApp, [](QScreen *screen) {
+        watchScreen(screen);
+        tellScreenWatchers();
+    });
+    QObject::connect(qGuiApp, &QGuiApplication::screenRemoved, qGuiApp, tellScreenWatchers);
+    QObject::connect(qGuiApp, &QGuiApplication::primaryScreenChanged, qGuiApp, tellScreenWatchers);
 }
 
 Environment::Launcher &launcherSource() {
@@ -30,10 +71,16 @@ std::chrono::system_clock::time_point Environment::Now() {
     return clockSource() ? clockSource()() : std::chrono::system_clock::now();
 }
 
-QSize Environment::PrimaryScreenSize() {
+QRect Environment::PrimaryScreenGeometry() {
     if (screenSource()) return screenSource()();
+    // Without a monitor Qt stands in a screen of no size.
     const QScreen *screen = QGuiApplication::primaryScreen();
-    return screen ? screen->geometry().size() : QSize();
+    return screen ? screen->geometry() : QRect();
+}
+
+void Environment::WatchPrimaryScreen(QObject *context, std::function<void()> changed) {
+    followQtScreens();
+    screenWatchers().push_back({context, std::move(changed)});
 }
 
 double Environment::PixelsPerInch() {
@@ -50,8 +97,9 @@ ShowCommand Environment::LaunchRequest() {
 void Environment::SetClock(Clock clock) {
     clockSource() = std::move(clock);
 }
-void Environment::SetScreenSize(ScreenSize size) {
-    screenSource() = std::move(size);
+void Environment::SetScreenGeometry(ScreenGeometry geometry) {
+    screenSource() = std::move(geometry);
+    tellScreenWatchers();
 }
 void Environment::SetLaunchRequest(Launcher launcher) {
     launcherSource() = std::move(launcher);

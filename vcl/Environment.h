@@ -1,9 +1,11 @@
 #pragma once
 
-#include <QSize>
+#include <QRect>
 
 #include <chrono>
 #include <functional>
+
+class QObject;
 
 namespace vcl {
 
@@ -21,20 +23,25 @@ enum class ShowCommand {
 class Environment {
 public:
     using Clock = std::function<std::chrono::system_clock::time_point()>;
-    using ScreenSize = std::function<QSize()>;
+    using ScreenGeometry = std::function<QRect()>;
     using Launcher = std::function<ShowCommand()>;
 
     // The wall clock.
     static std::chrono::system_clock::time_point Now();
-    // The primary screen's size in pixels.
-    static QSize PrimaryScreenSize();
+    // The primary screen's place on the desktop and its size in pixels; empty while there is no
+    // screen at all (every monitor switched off or unplugged).
+    static QRect PrimaryScreenGeometry();
+    // Calls changed, while context lives, whenever the primary screen or its geometry may have
+    // changed: a monitor arrived or went, another became the primary, one was resized or moved.
+    static void WatchPrimaryScreen(QObject *context, std::function<void()> changed);
     // The primary screen's pixels per inch, as far as the program itself has to scale for it.
     static double PixelsPerInch();
     // The launcher's request.
     static ShowCommand LaunchRequest();
 
     static void SetClock(Clock clock);
-    static void SetScreenSize(ScreenSize size);
+    // Puts a source of the primary screen's geometry in place, and tells the watchers.
+    static void SetScreenGeometry(ScreenGeometry geometry);
     static void SetLaunchRequest(Launcher launcher);
 };
 

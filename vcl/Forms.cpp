@@ -35,11 +35,17 @@ int designFontTextHeight(int characterHeight) {
 
 TScreen *Screen = &theScreen;
 
+int TScreen::Left() const {
+    return Environment::PrimaryScreenGeometry().left();
+}
+int TScreen::Top() const {
+    return Environment::PrimaryScreenGeometry().top();
+}
 int TScreen::Width() const {
-    return Environment::PrimaryScreenSize().width();
+    return Environment::PrimaryScreenGeometry().width();
 }
 int TScreen::Height() const {
-    return Environment::PrimaryScreenSize().height();
+    return Environment::PrimaryScreenGeometry().height();
 }
 
 TForm::TForm(const QString &className, const QString &resource)
@@ -137,6 +143,24 @@ void TForm::ScaleBy(int m, int d) {
 }
 
 void TForm::ShowFirst(TWindowState state) {
+    if (state != TWindowState::wsMinimized && Environment::PrimaryScreenGeometry().isEmpty()) {
+        // No monitor (switched off, a lid closed, one being plugged in): a window laid out for no
+        // size would never be seen. Queued, so that Qt has taken in every change of its screens.
+        if (m_waitingForScreen) return;
+        m_waitingForScreen = true;
+        Environment::WatchPrimaryScreen(this, [this, state] {
+            QMetaObject::invokeMethod(
+                this,
+                [this, state] {
+                    if (!m_waitingForScreen || Environment::PrimaryScreenGeometry().isEmpty())
+                        return;
+                    m_waitingForScreen = false;
+                    ShowFirst(state);
+                },
+                Qt::QueuedConnection);
+        });
+        return;
+    }
     switch (state) {
     case TWindowState::wsMinimized:
         m_holdOnShow = true;

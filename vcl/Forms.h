@@ -6,8 +6,11 @@ class QScrollArea;
 
 namespace vcl {
 
-// The primary screen, as the program sees it.
+// The primary screen, as the program sees it: where it lies on the desktop (not at 0, 0 where
+// another monitor is left of or above it; on Windows always at 0, 0) and its size.
 struct TScreen {
+    int Left() const;
+    int Top() const;
     int Width() const;
     int Height() const;
 };
@@ -49,7 +52,8 @@ public:
     int AccessibleRole() const override;
 
     // Shows the window as the application starts: normally, maximised, or minimised without
-    // running OnShow, which then runs on the first restore.
+    // running OnShow, which then runs on the first restore. Without a screen to show it on, it is
+    // shown, OnShow running then, once a screen arrives.
     void ShowFirst(TWindowState state);
     // Minimises the shown window; full screen and the geometry stay for the restore.
     void Minimize();
@@ -83,6 +87,7 @@ private:
     bool m_holdOnShow = false;
     bool m_onShowRan = false;
     bool m_exposed = false;
+    bool m_waitingForScreen = false;
 };
 
 } // namespace vcl

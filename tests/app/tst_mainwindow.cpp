@@ -28,11 +28,16 @@ struct FixedClock {
     }
 };
 
+// The primary screen where and as large as a test has it; it can change, as when a monitor is
+// plugged in.
 struct ScreenOf {
-    ScreenOf(int w, int h) {
-        Environment::SetScreenSize([=] { return QSize(w, h); });
+    QRect geometry;
+    explicit ScreenOf(const QRect &g) { set(g); }
+    ~ScreenOf() { Environment::SetScreenGeometry({}); }
+    void set(const QRect &g) {
+        geometry = g;
+        Environment::SetScreenGeometry([this] { return geometry; });
     }
-    ~ScreenOf() { Environment::SetScreenSize({}); }
 };
 
 struct LaunchedWith {
@@ -73,6 +78,8 @@ private slots:
     void window();
     void formShow_data();
     void formShow();
+    void noScreenAtStart_data();
+    void noScreenAtStart();
     void boardFrame();
     void headline();
     void tick_data();
@@ -162,36 +169,45 @@ void MainWindowTest::window() {
 }
 
 void MainWindowTest::formShow_data() {
-    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<QRect>("screen"); // the primary screen on the desktop
     QTest::addColumn<QPoint>("panel1");
     QTest::addColumn<QPoint>("panel2");
     QTest::addColumn<QPoint>("butPan");
     QTest::addColumn<int>("scroll"); // how far the content scrolls to the right; 0: no scroll bar
-    QTest::newRow("1024x768") << QSize(1024, 768) << QPoint(7, 235) << QPoint(215, 207)
+    QTest::newRow("1024x768") << QRect(0, 0, 1024, 768) << QPoint(7, 235) << QPoint(215, 207)
                               << QPoint(837, 8) << 0;
-    QTest::newRow("1280x1024") << QSize(1280, 1024) << QPoint(135, 363) << QPoint(343, 335)
+    QTest::newRow("1280x1024") << QRect(0, 0, 1280, 1024) << QPoint(135, 363) << QPoint(343, 335)
                                << QPoint(1093, 8) << 0;
-    QTest::newRow("1920x1080") << QSize(1920, 1080) << QPoint(455, 391) << QPoint(663, 363)
+    QTest::newRow("1920x1080") << QRect(0, 0, 1920, 1080) << QPoint(455, 391) << QPoint(663, 363)
                                << QPoint(1733, 8) << 0;
-    QTest::newRow("1009x768") << QSize(1009, 768) << QPoint(0, 235) << QPoint(208, 207)
+    QTest::newRow("1009x768") << QRect(0, 0, 1009, 768) << QPoint(0, 235) << QPoint(208, 207)
                               << QPoint(822, 8) << 0;
-    QTest::newRow("1008x768") << QSize(1008, 768) << QPoint(0, 235) << QPoint(207, 207)
+    QTest::newRow("1008x768") << QRect(0, 0, 1008, 768) << QPoint(0, 235) << QPoint(207, 207)
                               << QPoint(821, 8) << 1;
-    QTest::newRow("800x600") << QSize(800, 600) << QPoint(-104, 151) << QPoint(103, 123)
+    QTest::newRow("800x600") << QRect(0, 0, 800, 600) << QPoint(-104, 151) << QPoint(103, 123)
                              << QPoint(613, 8) << 105;
+    // The primary monitor beside, below or left of another: the window lies on it, laid out for
+    // its own size.
+    QTest::newRow("1920x1080 right of a laptop panel")
+        << QRect(1366, 0, 1920, 1080) << QPoint(455, 391) << QPoint(663, 363) << QPoint(1733, 8)
+        << 0;
+    QTest::newRow("1024x768 below another")
+        << QRect(0, 1080, 1024, 768) << QPoint(7, 235) << QPoint(215, 207) << QPoint(837, 8) << 0;
+    QTest::newRow("1280x1024 left of another") << QRect(-1280, 0, 1280, 1024) << QPoint(135, 363)
+                                               << QPoint(343, 335) << QPoint(1093, 8) << 0;
 }
 
 void MainWindowTest::formShow() {
-    QFETCH(QSize, screen);
+    QFETCH(QRect, screen);
     QFETCH(QPoint, panel1);
     QFETCH(QPoint, panel2);
     QFETCH(QPoint, butPan);
     QFETCH(int, scroll);
-    ScreenOf size(screen.width(), screen.height());
+    ScreenOf primary(screen);
     Program p;
     p.show();
     TForm1 &f = p.form();
-    QCOMPARE(f.geometry(), QRect(QPoint(0, 0), screen));
+    QCOMPARE(f.geometry(), screen);
     QCOMPARE(leftTop(f.Panel1), panel1);
     QCOMPARE(leftTop(f.Panel2), panel2);
     QCOMPARE(leftTop(f.ButPan), butPan);
@@ -200,6 +216,49 @@ void MainWindowTest::formShow() {
     QTRY_COMPARE(area->horizontalScrollBar()->isVisible(), scroll > 0);
     QCOMPARE(area->horizontalScrollBar()->maximum(), scroll);
     QVERIFY(!area->verticalScrollBar()->isVisible());
+}
+
+// Started while no monitor is on, as during a re-plug at autostart: nothing is shown until one
+// comes, and then the window is laid out for it. A minimised start waits for its first restore.
+void MainWindowTest::noScreenAtStart_data() {
+    QTest::addColumn<int>("command");
+    QTest::addColumn<bool>("shownOnArrival");
+    QTest::newRow("normal") << int(ShowCommand::Normal) << true;
+    QTest::newRow("minimised without activation") << int(ShowCommand::MinimizedNoActive) << false;
+}
+
+void MainWindowTest::noScreenAtStart() {
+    QFETCH(int, command);
+    QFETCH(bool, shownOnArrival);
+    FixedClock clock(12, 5, 14, 7, 9);
+    LaunchedWith launcher{ShowCommand(command)};
+    ScreenOf primary{QRect()};
+    Program p;
+    TForm1 &f = p.form();
+    const QRect arrived(1366, 0, 1920, 1080);
+    bool shownWithoutScreen = true, shownOnScreen = false;
+    QRect geometry;
+    QPoint board;
+    QString title;
+    QTimer::singleShot(0, [&] {
+        shownWithoutScreen = f.isVisible() && !f.Minimized();
+        f.TimerTimer(f.Timer);
+        title = f.windowTitle();
+        primary.set(arrived);
+        QTimer::singleShot(0, [&] {
+            shownOnScreen = f.isVisible() && !f.Minimized();
+            p.app.Restore(); // a minimised start's first restore runs FormShow
+            geometry = f.geometry();
+            board = leftTop(f.Panel1);
+            p.app.Terminate();
+        });
+    });
+    p.app.Run();
+    QVERIFY(!shownWithoutScreen);
+    QCOMPARE(title, QString("26d:09h:52m:51s")); // the taskbar entry's text counts meanwhile
+    QCOMPARE(shownOnScreen, shownOnArrival);
+    QCOMPARE(geometry, arrived);
+    QCOMPARE(board, QPoint(455, 391));
 }
 
 void MainWindowTest::boardFrame() {

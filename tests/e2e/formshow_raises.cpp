@@ -1,7 +1,10 @@
 // Preloaded into the program by the error box test: the program's own first look at the screen's
-// geometry, which FormShow takes, raises, so that FormShow's error box opens before the main loop
-// runs. Qt's own calls pass through.
+// geometry once its window exists, which FormShow takes as the window is shown, raises, so that
+// FormShow's error box opens before the main loop runs. The start's look for a screen at all comes
+// before the window, and Qt's own calls pass through.
+#include <QGuiApplication>
 #include <QScreen>
+#include <QWindow>
 
 #include <dlfcn.h>
 
@@ -23,7 +26,8 @@ QRect QScreen::geometry() const {
     static const auto real =
         reinterpret_cast<Geometry>(dlsym(RTLD_NEXT, "_ZNK7QScreen8geometryEv"));
     static bool raised = false;
-    if (!raised && calledByTheProgram(__builtin_return_address(0))) {
+    if (!raised && calledByTheProgram(__builtin_return_address(0)) &&
+        !QGuiApplication::allWindows().isEmpty()) {
         raised = true;
         throw std::runtime_error("FormShow failed on purpose");
     }

@@ -171,6 +171,26 @@ class CountdownWindowTest(harness.ProgramTest):
                 self.assertCoversTheScreenUndecoratedAbove(session, window)
                 self.assertShowsTheBoard(session)
 
+    def test_both_names_carry_each_second(self):
+        """WM_NAME, which older taskbars and tools read, says what _NET_WM_NAME says right
+        after each tick, not the second before."""
+        session = self.enterContext(harness.XSession(*SCREENS[0]))
+        _, window = self.launch(session)
+        seen, differing = set(), []
+        name = re.compile(r'^(WM_NAME|_NET_WM_NAME)\([A-Z0-9_]+\) = "(.*)"$', re.M)
+
+        def three_ticks():
+            # One xprop reads both in one go; they can differ only between Qt's two writes.
+            names = dict(name.findall(session.run("xprop", "-id", str(window), "WM_NAME",
+                                                  "_NET_WM_NAME")))
+            if DECEMBER_TITLE.match(names.get("_NET_WM_NAME", "")):
+                seen.add(names["_NET_WM_NAME"])
+                if names.get("WM_NAME") != names["_NET_WM_NAME"]:
+                    differing.append(names)
+            return len(seen) >= 4
+        harness.wait_until(three_ticks, 4 * TICK_TIMEOUT, "three ticks", interval=0.1)
+        self.assertLessEqual(len(differing), 1, differing)
+
     def test_minimised_window_keeps_counting_and_comes_back(self):
         width, height = SCREENS[0]
         session = self.enterContext(harness.XSession(width, height))

@@ -10,6 +10,7 @@ The desktops are those of tests/support/desktops.py. One missing on this machine
 
 import os
 import re
+import shutil
 import signal
 import subprocess
 import sys
@@ -26,6 +27,14 @@ COUNTDOWN = re.compile(r"^26d:09h:5[12]m:\d\ds$")
 TIMEOUT = 15  # generous: several desktops start at once on a loaded CI machine
 # Where the later window goes: on the black between the headline and the board.
 LATER_WINDOW = (200, 120, 400, 200)  # left, top, width, height
+
+# The primary monitor beside another, on one X screen: (name, [primary, other]), each
+# (x, y, width, height).
+ARRANGEMENTS = (
+    ("right of a laptop panel", [(1280, 0, 1280, 1024), (0, 0, 1280, 800)]),
+    ("below another", [(0, 768, 1280, 1024), (0, 0, 1024, 768)]),
+    ("left of a larger one", [(0, 0, 1024, 768), (1024, 0, 1920, 1080)]),
+)
 
 AROUND_THE_BOARD = ("above the board", "below the board", "left of the board",
                     "right of the board", "headline")
@@ -45,6 +54,11 @@ def save_png(shot, path, rect=None):
     ppm = b"P6\n%d %d\n255\n" % (width, bottom - top + 1) + rows
     subprocess.run(["convert", "ppm:-", os.path.join(ARTIFACTS, path)], input=ppm, check=True,
                    timeout=harness.TOOL_TIMEOUT)
+
+
+def skip_without_xrandr(test):
+    if shutil.which("xrandr") is None:
+        test.skipTest("monitors are declared with xrandr (apt-get install x11-xserver-utils)")
 
 
 def changed_box(a, b, rect):
@@ -111,14 +125,113 @@ class DesktopTest(harness.ProgramTest):
             self.board_drawn(session, "at the start")
 
             self.check_above_a_later_window(session, "at the start")
-            self.minimise_by_own_button(session, window)
-            self.restore_from_taskbar(session, window)
-            self.assertCovers(session, window, "after the restore")
-            self.board_drawn(session, "after the restore")
-            self.check_above_a_later_window(session, "after the restore")
+            if desktops.DESKTOPS[DESKTOP].minimise:
+                self.minimise_by_own_button(session, window)
+                self.restore_from_taskbar(session, window)
+                self.assertCovers(session, window, "after the restore")
+                self.board_drawn(session, "after the restore")
+                self.check_above_a_later_window(session, "after the restore")
             self.close_by_desktop(session, window, program)
 
+    def test_primary_monitor(self):
+        """The window covers the primary monitor, wherever it lies, laid out for its size."""
+        if desktops.DESKTOPS[DESKTOP].wayland:
+            self.skipTest(f"{DESKTOP} is a Wayland compositor")
+        if not desktops.DESKTOPS[DESKTOP].declared_monitors:
+            self.skipTest(f"{DESKTOP} takes only outputs for monitors, and Xvfb has one")
+        skip_without_xrandr(self)
+        for name, monitors in ARRANGEMENTS:
+            with self.subTest(name), harness.XSession(0, 0, DESKTOP, monitors=monitors) as session:
+                program, window = self.launch(session)
+                x, y, width, height = session.primary
+                harness.wait_until(lambda: session.geometry(window) == session.primary, TIMEOUT,
+                                   f"the window to cover the primary monitor {session.primary}"
+                                   f" (it lies at {session.geometry(window)})")
+                harness.wait_until(lambda: "_NET_WM_STATE_FULLSCREEN" in
+                                   session.net_wm_state(window), TIMEOUT, "full screen")
+                last = []
+
+                def drawn():
+                    last[:] = [session.screenshot()]
+                    return not board_problems(last[0].crop(x, y, width, height), width, height)
+                try:
+                    harness.wait_until(drawn, TIMEOUT, "the board on the primary monitor")
+                finally:
+                    if last:
+                        save_png(last[0], f"{DESKTOP}-primary-{name.replace(' ', '-')}.png")
+                program.send_signal(signal.SIGTERM)
+                self.assertEqual(program.wait_exit(TIMEOUT), 0, program.log())
+
+    def test_primary_output(self):
+        """On Wayland the window is full screen on the primary output, the first that the
+        compositor announces, wherever it lies."""
+        if DESKTOP != "sway":
+            self.skipTest("sway is the compositor here that has several outputs and tells where "
+                          "its windows lie")
+        for name, outputs in ARRANGEMENTS:
+            with self.subTest(name), desktops.desktop(DESKTOP, 0, 0, outputs=outputs) as session:
+                program = self.start_on_wayland(session)
+                node = harness.wait_until(lambda: self.counting_node(session, program), TIMEOUT,
+                                          "a window counting down")
+                rect = node["rect"]
+                self.assertEqual((rect["x"], rect["y"], rect["width"], rect["height"]),
+                                 session.primary)
+                self.assertEqual(node.get("fullscreen_mode"), 1, "full screen")
+                x, y, width, height = session.primary
+                last = []
+
+                def drawn():
+                    last[:] = [harness.Screenshot(session.screenshot_ppm())]
+                    return not board_problems(last[0].crop(x, y, width, height), width, height)
+                try:
+                    harness.wait_until(drawn, TIMEOUT, "the board on the primary output")
+                finally:
+                    if last:
+                        save_png(last[0], f"{DESKTOP}-primary-{name.replace(' ', '-')}.png")
+                program.signal(signal.SIGTERM)
+                self.assertIsNotNone(program.wait(TIMEOUT), "still running after SIGTERM")
+
+    def start_on_wayland(self, session):
+        faked = dict(clock.faked_clock(f"@{self.clock}"), FAKETIME_DONT_FAKE_MONOTONIC="1")
+        self.log_path = os.path.join(session.workdir, "program.log")
+        return session.start_program([session.program_copy(self.program_path)], faked,
+                                     self.log_path)
+
+    @staticmethod
+    def counting_node(session, program):
+        nodes = [n for n in session.tree_windows() if n.get("pid") == program.pid]
+        return nodes and COUNTDOWN.match(nodes[0].get("name") or "") and nodes[0]
+
+    def test_monitor_arrives_later(self):
+        """Started with every monitor off, the window waits for one and is then laid out for
+        it."""
+        if desktops.DESKTOPS[DESKTOP].wayland:
+            self.skipTest(f"{DESKTOP} is a Wayland compositor")
+        if not desktops.DESKTOPS[DESKTOP].declared_monitors:
+            self.skipTest(f"{DESKTOP} switches the outputs on itself")
+        skip_without_xrandr(self)
+        with harness.XSession(WIDTH, HEIGHT, DESKTOP, monitors="none") as session:
+            program = session.launch(self.program_path, self.clock)
+            # The hidden window that Qt makes as it connects shows that the program has started;
+            # its first tick comes within a second.
+            harness.wait_until(lambda: session.run("xdotool", "search", "--name",
+                                                   "^Qt Selection Owner for Tikarol$"),
+                               TIMEOUT, "Qt to start")
+            with self.assertRaises(TimeoutError, msg="a window shown without a monitor"):
+                harness.wait_until(lambda: session.windows_of(program.pid), 2, "a window")
+            self.assertTrue(program.running(), program.log())
+            session.monitors_on()
+            window = session.find_window(program.pid)
+            self.window = window
+            self.assertCovers(session, window, "once a monitor has come")
+            self.board_drawn(session, "once a monitor has come")
+            program.send_signal(signal.SIGTERM)
+            self.assertEqual(program.wait_exit(TIMEOUT), 0, program.log())
+
     def check_above_a_later_window(self, session, when):
+        if not desktops.DESKTOPS[DESKTOP].keeps_above:
+            print(f"{DESKTOP}: no window stays above one the user activates; not checked")
+            return
         left, top, width, height = LATER_WINDOW
         later = session.start(["xmessage", "-geometry", f"{width}x{height}+{left}+{top}",
                                "a later window"], stdout=subprocess.DEVNULL,
@@ -184,34 +297,37 @@ class DesktopTest(harness.ProgramTest):
             session.click()
             return False
         harness.wait_until(focused, TIMEOUT, "the window to have the focus")
-        session.key(desktops.DESKTOPS[DESKTOP].close)
-        self.assertEqual(program.wait_exit(TIMEOUT), 0, program.log())
+        # mutter and kwin now and then let the first press go by, as if not yet listening; a
+        # user presses again.
+        for _ in range(3):
+            session.key(desktops.DESKTOPS[DESKTOP].close)
+            try:
+                self.assertEqual(program.wait_exit(TIMEOUT / 3), 0, program.log())
+                return
+            except TimeoutError:
+                pass
+        self.fail(f"still running after {desktops.DESKTOPS[DESKTOP].close} pressed three times")
 
     def test_window_on_wayland_compositor(self):
         if not desktops.DESKTOPS[DESKTOP].wayland:
             self.skipTest(f"{DESKTOP} is an X11 window manager")
         with desktops.desktop(DESKTOP, WIDTH, HEIGHT) as session:
-            faked = dict(clock.faked_clock(f"@{self.clock}"), FAKETIME_DONT_FAKE_MONOTONIC="1")
-            log_path = os.path.join(session.workdir, "program.log")
-            program = session.start_program([session.program_copy(self.program_path)], faked,
-                                            log_path)
+            program = self.start_on_wayland(session)
 
             def log():
-                with open(log_path, errors="replace") as f:
+                with open(self.log_path, errors="replace") as f:
                     return f.read()
 
             if DESKTOP == "sway":
-                def shown():
-                    nodes = [n for n in session.tree_windows() if n.get("pid") == program.pid]
-                    return nodes and COUNTDOWN.match(nodes[0].get("name") or "") and nodes[0]
-                node = harness.wait_until(shown, TIMEOUT, "a window counting down")
+                node = harness.wait_until(lambda: self.counting_node(session, program), TIMEOUT,
+                                          "a window counting down")
                 rect = node["rect"]
                 self.assertEqual((rect["x"], rect["y"], rect["width"], rect["height"]),
                                  (0, 0, WIDTH, HEIGHT))
                 self.assertEqual(node.get("fullscreen_mode"), 1, "full screen")
 
-            # On weston the board centred on the screen, over the shell's panel, is the proof
-            # of full screen: a window of weston's own placement lies elsewhere.
+            # Elsewhere the board centred on the screen (over weston's panel) is the proof of
+            # full screen: a window of the compositor's own placement lies elsewhere.
             def drawn():
                 shot = harness.Screenshot(session.screenshot_ppm())
                 drawn.last = shot

@@ -14,7 +14,8 @@ class Desktop:
     """A desktop that a session can start: what it needs and what it offers a test."""
 
     def __init__(self, name, packages, tools, wayland=False, taskbar=False, close="alt+F4",
-                 above_state=True):
+                 above_state=True, keeps_above=True, minimise=True, client_list=True,
+                 panel_class=None, declared_monitors=True):
         self.name = name
         self.packages = packages  # Debian packages, as scripts/setup --tests installs them
         self.tools = tools
@@ -24,6 +25,16 @@ class Desktop:
         # Whether a full-screen window shows _NET_WM_STATE_ABOVE: xfwm4 lists only the full
         # screen, though it keeps the window above (the tests see that in the pixels).
         self.above_state = above_state
+        # Whether it keeps a window above one that the user activates later: i3 knows no above
+        # layer, and awesome keeps a full-screen window above only while it has the focus.
+        self.keeps_above = keeps_above
+        # Whether it takes the monitors declared with `xrandr --setmonitor` for monitors; mutter,
+        # kwin and muffin go by the outputs alone
+        self.declared_monitors = declared_monitors
+        self.minimise = minimise  # whether it has a minimised state at all (i3 has none)
+        self.client_list = client_list  # whether it lists its windows in _NET_CLIENT_LIST
+        # The class of its panel's window, where it keeps no _NET_WORKAREA for a panel
+        self.panel_class = panel_class
 
     def missing(self):
         """Why this desktop cannot start here, or '' when it can."""
@@ -43,9 +54,23 @@ DESKTOPS = {d.name: d for d in (
     Desktop("xfwm4", ["xfwm4", "xfce4-panel"], ["xfwm4", "xfce4-panel"], taskbar=True,
             above_state=False),
     Desktop("metacity", ["metacity", "tint2"], ["metacity", "tint2"], taskbar=True),
+    Desktop("mutter", ["mutter"], ["mutter"], declared_monitors=False),
+    Desktop("kwin", ["kwin-x11"], ["kwin_x11"], declared_monitors=False),
+    Desktop("i3", ["i3"], ["i3"], keeps_above=False, minimise=False, client_list=False),
+    # awesome takes above and full screen for exclusive: full screen wins.
+    Desktop("awesome", ["awesome"], ["awesome"], taskbar=True, close="super+shift+c",
+            above_state=False, keeps_above=False, panel_class="awesome"),
+    Desktop("lxqt", ["openbox", "lxqt-panel"], ["openbox", "lxqt-panel"], taskbar=True),
+    Desktop("marco", ["marco", "mate-settings-daemon-common"], ["marco"]),
+    Desktop("muffin", ["muffin", "cinnamon-settings-daemon"], ["muffin"],
+            declared_monitors=False),
     Desktop("sway", ["sway", "grim", "qt6-wayland"], ["sway", "swaymsg", "grim"], wayland=True,
             close=None),
     Desktop("weston", ["weston", "qt6-wayland"], ["weston", "weston-screenshooter"],
+            wayland=True, close=None),
+    Desktop("mutter-wayland", ["mutter", "xvfb", "qt6-wayland"], ["mutter", "Xvfb"],
+            wayland=True, close=None),
+    Desktop("kwin-wayland", ["kwin-wayland", "xvfb", "qt6-wayland"], ["kwin_wayland", "Xvfb"],
             wayland=True, close=None),
 )}
 

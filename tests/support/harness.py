@@ -57,8 +57,8 @@ class XSession(x11.XSession):
     """Xvfb with a desktop, openbox unless told otherwise; use as a context manager so that
     everything started goes away."""
 
-    def __init__(self, width, height, desktop="openbox"):
-        super().__init__(width, height, desktop, font_cache=False)
+    def __init__(self, width, height, desktop="openbox", monitors=None):
+        super().__init__(width, height, desktop, font_cache=False, monitors=monitors)
 
     def launch(self, program, clock, zone="UTC"):
         """Starts program with its wall clock starting at clock: a local time of zone such as

@@ -1,5 +1,5 @@
-"""A headless Wayland compositor, sway or weston, drawing with pixman into memory, and the tools
-that read what it shows.
+"""A Wayland compositor, and the tools that read what it shows: sway or weston headless, drawing
+with pixman into memory, or mutter or kwin nested in a window on an Xvfb of their own.
 
     with wayland.WaylandSession(1280, 1024, "sway") as session: ...
 """
@@ -11,18 +11,29 @@ import shutil
 import subprocess
 import tempfile
 
+from . import x11
 from .processes import STARTUP_TIMEOUT, TOOL_TIMEOUT, wait_until
 from .session import Session
 
 
 class WaylandSession(Session):
-    """A headless Wayland compositor: sway or weston, drawing with pixman into memory."""
+    """A Wayland compositor: sway or weston headless, drawing with pixman into memory, or
+    mutter or kwin nested in a window on an Xvfb of their own.
+
+    outputs, for sway: [(x, y, width, height)], the first the one that clients learn of first,
+    their primary screen; without it one output of width x height at 0, 0."""
 
     platform = "wayland"
     NOBODY = 65534
 
-    def __init__(self, width=1280, height=1024, desktop="sway"):
+    def __init__(self, width=1280, height=1024, desktop="sway", outputs=None):
+        if outputs:
+            width = max(x + w for x, _, w, _ in outputs)
+            height = max(y + h for _, y, _, h in outputs)
         super().__init__(width, height, desktop)
+        self.outputs = outputs or [(0, 0, width, height)]
+        self.primary = self.outputs[0]
+        self.host_display = None  # the Xvfb that a nested compositor shows in
         # sway refuses to run as root: then it, the program and the tools run as nobody, who
         # must be able to reach this folder (the program is copied into it).
         self.user = self.NOBODY if desktop == "sway" and os.geteuid() == 0 else None
@@ -59,7 +70,7 @@ class WaylandSession(Session):
                                     XDG_CACHE_HOME=os.path.join(home, ".cache"))
         if self.user:
             self.start_own_session_bus(**self.program_user())
-        getattr(self, "_start_" + self.desktop.name)(runtime)
+        getattr(self, "_start_" + self.desktop.name.replace("-", "_"))(runtime)
         self.env["WAYLAND_DISPLAY"] = self.socket
 
     def program_copy(self, program):
@@ -74,11 +85,12 @@ class WaylandSession(Session):
     def _start_sway(self, runtime):
         config = os.path.join(self.workdir, "sway.conf")
         with open(config, "w") as f:
-            f.write("xwayland disable\n"
-                    f"output HEADLESS-1 mode {self.width}x{self.height}\n")
+            f.write("xwayland disable\n")
+            for number, (x, y, width, height) in enumerate(self.outputs, 1):
+                f.write(f"output HEADLESS-{number} mode {width}x{height} position {x} {y}\n")
         os.chmod(config, 0o644)
         env = dict(self.env, WLR_BACKENDS="headless", WLR_LIBINPUT_NO_DEVICES="1",
-                   WLR_RENDERER="pixman")
+                   WLR_RENDERER="pixman", WLR_HEADLESS_OUTPUTS=str(len(self.outputs)))
         log = open(os.path.join(runtime, "sway.log"), "w")
         self.start(["sway", "-c", config], env=env, stdin=subprocess.DEVNULL, stdout=log,
                    stderr=subprocess.STDOUT, **self.program_user())
@@ -88,16 +100,49 @@ class WaylandSession(Session):
             sockets = glob.glob(os.path.join(runtime, "sway-ipc.*.sock"))
             return sockets and glob.glob(os.path.join(runtime, "wayland-*[0-9]")) and sockets[0]
         self.env["SWAYSOCK"] = wait_until(ipc, STARTUP_TIMEOUT, "sway's IPC socket")
-        wait_until(lambda: self.output_size() == (self.width, self.height), STARTUP_TIMEOUT,
-              "sway's headless output")
+        wait_until(lambda: self.output_rects() == sorted(self.outputs), STARTUP_TIMEOUT,
+                   "sway's headless outputs")
         self.socket = os.path.basename(glob.glob(os.path.join(runtime, "wayland-*[0-9]"))[0])
 
-    def output_size(self):
+    def output_rects(self):
+        """sway's outputs, [(x, y, width, height)] in order."""
         try:
             outputs = json.loads(self.run("swaymsg", "-t", "get_outputs", "--raw") or "[]")
         except ValueError:
             return None
-        return next(((o["rect"]["width"], o["rect"]["height"]) for o in outputs), None)
+        return sorted(tuple(o["rect"][k] for k in ("x", "y", "width", "height"))
+                      for o in outputs)
+
+    def _start_nested_host(self):
+        self.host_display = x11.start_xvfb(self, self.width, self.height)[1]
+        return dict(self.env, DISPLAY=self.host_display)
+
+    def _wait_socket(self, runtime, what):
+        wait_until(lambda: os.path.exists(os.path.join(runtime, self.socket)), STARTUP_TIMEOUT,
+                   what)
+
+    def _start_mutter_wayland(self, runtime):
+        # GNOME's compositor in a window of its own; it shows no shell and starts no Xwayland.
+        self.socket = "wayland-tikarol"
+        env = dict(self._start_nested_host(),
+                   MUTTER_DEBUG_DUMMY_MODE_SPECS=f"{self.width}x{self.height}")
+        self.start(["mutter", "--nested", "--wayland", "--no-x11",
+                    f"--wayland-display={self.socket}"], env=env, stdin=subprocess.DEVNULL,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self._wait_socket(runtime, "mutter's Wayland socket")
+
+    def _start_kwin_wayland(self, runtime):
+        # The installed kwin_wayland carries file capabilities, which a container may refuse to
+        # grant at exec; a copy of the binary carries none.
+        self.socket = "wayland-tikarol"
+        kwin = os.path.join(self.folder("bin"), "kwin_wayland")
+        shutil.copy(shutil.which("kwin_wayland"), kwin)
+        host = self._start_nested_host()
+        self.start([kwin, "--x11-display", host["DISPLAY"], f"--width={self.width}",
+                    f"--height={self.height}", f"--socket={self.socket}"], env=host,
+                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL)
+        self._wait_socket(runtime, "kwin's Wayland socket")
 
     def _start_weston(self, runtime):
         # --debug lets weston-screenshooter take the screen.
@@ -130,6 +175,10 @@ class WaylandSession(Session):
         return found
 
     def screenshot_ppm(self):
+        if self.host_display:
+            return subprocess.run(["import", "-display", self.host_display, "-window", "root",
+                                   "-depth", "8", "ppm:-"], capture_output=True, check=True,
+                                  timeout=TOOL_TIMEOUT).stdout
         if self.desktop.name == "sway":
             result = subprocess.run(["grim", "-t", "ppm", "-"], env=self.env,
                                     capture_output=True, check=True, timeout=TOOL_TIMEOUT,

@@ -17,6 +17,24 @@ from .processes import STARTUP_TIMEOUT, TOOL_TIMEOUT, LineReader, log, wait_unti
 from .session import MARK, Session
 
 
+def start_xvfb(session, width, height):
+    """Xvfb on a free display, started by session: (its process, the display's name)."""
+    # -displayfd: Xvfb picks a free display and writes its number once it accepts clients.
+    # -noreset: the monitors declared before the desktop comes stay when the last client goes.
+    read_end, write_end = os.pipe()
+    xvfb = session.start(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+                          f"{width}x{height}x24", "-nolisten", "tcp", "-noreset"],
+                         env=os.environ, pass_fds=(write_end,), stdout=subprocess.DEVNULL,
+                         stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    with os.fdopen(read_end) as pipe:
+        readable, _, _ = select.select([pipe], [], [], STARTUP_TIMEOUT)
+        number = pipe.readline().strip() if readable else ""
+    if not number:
+        raise RuntimeError(f"Xvfb gave no display number ({xvfb.describe_exit()})")
+    return xvfb, ":" + number
+
+
 class TitleWatch(LineReader):
     """Every _NET_WM_NAME a window gets, with its arrival time, from `xprop -spy`."""
 
@@ -100,6 +118,8 @@ class RootEvents(LineReader):
                       f"window {window} to go away")
 
 
+XFCONFD = "/usr/lib/x86_64-linux-gnu/xfce4/xfconf/xfconfd"
+
 # The desktops' configurations leave out clocks and meters: a panel then changes only where a
 # window's entry does.
 _FLUXBOX_INIT = """session.screen0.toolbar.tools: iconbar
@@ -131,21 +151,55 @@ task_font_color = #ffffff 100
 task_iconified_font_color = #ffffff 100
 mouse_left = toggle_iconify
 """
+# No bar (i3bar would need i3status); Alt+F4 closes as elsewhere.
+_I3_CONFIG = """font pango:monospace 8
+focus_follows_mouse no
+bindsym Mod1+F4 kill
+"""
+# LXQt's panel with only its task bar.
+_LXQT_PANEL = """[General]
+__userfile__=true
+
+[panel1]
+plugins=taskbar
+position=Bottom
+desktop=0
+
+[taskbar]
+type=taskbar
+buttonWidth=220
+groupingEnabled=false
+"""
 
 
 class XSession(Session):
-    """Xvfb with an X desktop (openbox unless told otherwise)."""
+    """Xvfb with an X desktop (openbox unless told otherwise).
+
+    monitors, [(x, y, width, height)] with the primary first, declares monitors on one Xvfb screen
+    that spans them all (`xrandr --setmonitor`), as two monitors side by side or one above the
+    other are to X clients; without it the screen is one monitor of width x height. "none" starts
+    the desktop with every monitor switched off (monitors_on() brings one back)."""
 
     platform = "xcb"
 
-    def __init__(self, width=1920, height=1080, desktop="openbox", font_cache=True):
+    def __init__(self, width=1920, height=1080, desktop="openbox", font_cache=True,
+                 monitors=None):
+        if monitors and monitors != "none":
+            width = max(x + w for x, _, w, _ in monitors)
+            height = max(y + h for _, y, _, h in monitors)
         super().__init__(width, height, desktop)
         os.chmod(self.workdir, 0o700)  # also the programs' XDG_RUNTIME_DIR
         self.font_cache = font_cache
+        self.monitors = monitors
+        self.primary = (0, 0, width, height) if not monitors or monitors == "none" else monitors[0]
         self.xvfb = None
 
     def open(self):
         self._start_xvfb()
+        if self.monitors == "none":
+            self.monitors_off()
+        elif self.monitors:
+            self._declare_monitors()
         home = self.folder("home")
         self.env.update(HOME=home, XDG_CONFIG_HOME=self.folder("home", ".config"),
                         XDG_CACHE_HOME=self.folder("home", ".cache"))
@@ -161,20 +215,34 @@ class XSession(Session):
         getattr(self, "_start_" + self.desktop.name)()
 
     def _start_xvfb(self):
-        # -displayfd: Xvfb picks a free display and writes its number once it accepts clients.
-        read_end, write_end = os.pipe()
-        self.xvfb = self.start(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-             f"{self.width}x{self.height}x24", "-nolisten", "tcp"],
-            env=os.environ, pass_fds=(write_end,), stdout=subprocess.DEVNULL,
-            stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        with os.fdopen(read_end) as pipe:
-            readable, _, _ = select.select([pipe], [], [], STARTUP_TIMEOUT)
-            number = pipe.readline().strip() if readable else ""
-        if not number:
-            raise RuntimeError(f"Xvfb gave no display number ({self.xvfb.describe_exit()})")
-        self.env = self.session_env(DISPLAY=":" + number, XDG_RUNTIME_DIR=self.workdir)
+        self.xvfb, display = start_xvfb(self, self.width, self.height)
+        self.env = self.session_env(DISPLAY=display, XDG_RUNTIME_DIR=self.workdir)
+
+    def _xrandr(self, *args):
+        subprocess.run(["xrandr", *args], env=self.env, check=True, stdout=subprocess.DEVNULL,
+                       timeout=TOOL_TIMEOUT)
+
+    def _declare_monitors(self):
+        # The first takes Xvfb's one output, so that it replaces the monitor that RandR makes of
+        # it; the others have none, as monitors split off one output have.
+        for number, (x, y, width, height) in enumerate(self.monitors):
+            name = f"{'*' if number == 0 else ''}MONITOR-{number}"
+            millimetres = f"{width}/{width * 254 // 960}x{height}/{height * 254 // 960}"
+            self._xrandr("--setmonitor", name, f"{millimetres}+{x}+{y}",
+                         "screen" if number == 0 else "none")
+        wait_until(lambda: self.run("xrandr", "--listmonitors").startswith(
+            f"Monitors: {len(self.monitors)}"), STARTUP_TIMEOUT, "the declared monitors")
+
+    def monitors_off(self):
+        """Switches Xvfb's one output off: no monitor is left, as with a lid closed."""
+        subprocess.run(["xrandr", "--output", "screen", "--off"], env=self.env,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=TOOL_TIMEOUT)
+        wait_until(lambda: self.run("xrandr", "--listmonitors").startswith("Monitors: 0"),
+                   STARTUP_TIMEOUT, "no monitor")
+
+    def monitors_on(self):
+        """Switches the output on again at the screen's size, as a monitor plugged in."""
+        self._xrandr("--output", "screen", "--mode", f"{self.width}x{self.height}")
 
     def _private_font_cache(self):
         # Any program on the machine that runs with faked file times makes the shared font
@@ -236,6 +304,14 @@ class XSession(Session):
         self._wait_desktop("icewm and its taskbar")
 
     def _start_xfwm4(self):
+        # xfwm4 and its panel keep their settings in xfconfd. Started by the session bus it would
+        # outlive the session and write them into its folder once that is gone; started here, it
+        # ends with the session.
+        self._start_quietly([XFCONFD])
+        wait_until(lambda: "org.xfce.Xfconf" in self.run(
+            "dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
+            "/org/freedesktop/DBus", "org.freedesktop.DBus.ListNames"), STARTUP_TIMEOUT,
+                   "xfconfd")
         # No compositing: Xvfb has no acceleration, and screenshots show the windows at once.
         self._start_quietly(["xfwm4", "--compositor=off", "--sm-client-disable"])
         self._wait_desktop("xfwm4", taskbar=False)
@@ -251,6 +327,46 @@ class XSession(Session):
         self._start_quietly(["tint2", "-c", rc])
         self._wait_desktop("tint2")
 
+    def _start_mutter(self):
+        # GNOME's window manager on X11, without the shell: the shell adds no rule of its own for
+        # a full-screen window.
+        self._start_quietly(["mutter", "--x11", "--replace", "--sm-disable"])
+        self._wait_desktop("mutter")
+
+    def _start_kwin(self):
+        # A file of its own: kwin writes its settings as it starts.
+        self._start_quietly(["kwin_x11", "--replace"], env=dict(self.env, QT_QPA_PLATFORM="xcb",
+                                                                KDE_FULL_SESSION="false"))
+        self._wait_desktop("kwin")
+
+    def _start_i3(self):
+        config = os.path.join(self.workdir, "i3.conf")
+        with open(config, "w") as f:
+            f.write(_I3_CONFIG)
+        self._start_quietly(["i3", "-c", config])
+        self._wait_desktop("i3")
+
+    def _start_awesome(self):
+        # Its own default configuration, with the bar at the top that lists the windows.
+        self._start_quietly(["awesome"])
+        self._wait_desktop("awesome and its bar")
+
+    def _start_lxqt(self):
+        self._start_openbox()
+        folder = self.folder("home", ".config", "lxqt")
+        with open(os.path.join(folder, "panel.conf"), "w") as f:
+            f.write(_LXQT_PANEL)
+        self._start_quietly(["lxqt-panel"])
+        self._wait_desktop("the LXQt panel")
+
+    def _start_marco(self):
+        self._start_quietly(["marco", "--replace", "--sm-disable"])
+        self._wait_desktop("marco")
+
+    def _start_muffin(self):
+        self._start_quietly(["muffin", "--replace", "--sm-disable"])
+        self._wait_desktop("muffin")
+
     def _wait_desktop(self, what, taskbar=None):
         """Waits for the window manager's EWMH check window and, with a taskbar, until its
         panel has taken its strip of the screen from the work area."""
@@ -259,8 +375,7 @@ class XSession(Session):
         def ready():
             if "window id #" not in self.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK"):
                 return False
-            area = self.work_area()
-            return not taskbar or (area and area != (0, 0, self.width, self.height))
+            return not taskbar or self.taskbar_strip()
         wait_until(ready, STARTUP_TIMEOUT, what)
 
     def work_area(self):
@@ -271,8 +386,11 @@ class XSession(Session):
 
     def taskbar_strip(self):
         """(left, top, right, bottom), inclusive, of the screen outside the work area: the
-        panel. None without one."""
+        panel; where the window manager keeps no work area, its own panel window's. None
+        without one."""
         area = self.work_area()
+        if not area and self.desktop.panel_class:
+            return self._panel_window()
         if not area or area == (0, 0, self.width, self.height):
             return None
         x, y, width, height = area
@@ -283,6 +401,17 @@ class XSession(Session):
         if x > 0:
             return 0, 0, x - 1, self.height - 1
         return x + width, 0, self.width - 1, self.height - 1
+
+    def _panel_window(self):
+        """The strip of the widest window of the panel's class across the primary monitor."""
+        left, top, width, _ = self.primary
+        for window in self.run("xdotool", "search", "--onlyvisible", "--class",
+                               self.desktop.panel_class).split():
+            geometry = self.geometry(int(window))
+            if geometry and geometry[2] == width and geometry[3] < 100:
+                x, y, w, h = geometry
+                return x, y, x + w - 1, y + h - 1
+        return None
 
     def window_of(self, pid, timeout=STARTUP_TIMEOUT):
         """The managed top-level window whose _NET_WM_PID is pid, waiting on _NET_CLIENT_LIST
@@ -312,6 +441,10 @@ class XSession(Session):
 
     def windows_of(self, pid):
         """The managed top-level windows whose _NET_WM_PID is pid, as ints."""
+        if not self.desktop.client_list:
+            # Shown ones only: Qt's hidden helper windows carry the PID too.
+            return [int(w) for w in self.run("xdotool", "search", "--onlyvisible", "--pid",
+                                             str(pid)).split()]
         lines = (line.split(None, 3) for line in self.run("wmctrl", "-lp").splitlines())
         return [int(f[0], 16) for f in lines if len(f) >= 3 and f[2] == str(pid)]
 
@@ -443,6 +576,12 @@ class Screenshot:
     def pixel(self, x, y):
         i = (y * self.width + x) * 3
         return tuple(self.data[i:i + 3])
+
+    def crop(self, left, top, width, height):
+        """The part of width x height at left, top, as a screenshot of its own."""
+        rows = b"".join(self.data[((top + y) * self.width + left) * 3:][:width * 3]
+                        for y in range(height))
+        return Screenshot(b"P6\n%d %d\n255\n" % (width, height) + rows)
 
     def colours(self, left, top, right, bottom):
         """The set of colours in the rectangle, both corners inclusive."""

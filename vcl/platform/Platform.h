@@ -35,8 +35,12 @@ bool PlacedByWindowManager();
 bool MinimizeAsTaskbarDoes(QWidget *window);
 
 // Takes a shown window's above state off and on again, for window managers that drop a full-screen
-// window from the above layer once another window has the focus.
+// window from the above layer once another window has the focus; a full-screen window stays so.
 void RestateAbove(QWidget *window);
+
+// Sends a window's title, just set, to the window system at once, where the toolkit would hold
+// part of it back.
+void SendTitle(QWidget *window);
 
 // Hears the requests to end that do not come as a close request for a window: `terminate` asks
 // the loop to end; `endSession` is called when the desktop ends the session and the loop must stop

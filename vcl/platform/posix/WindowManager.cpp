@@ -6,6 +6,9 @@
 #define TIKAROL_X11_REQUESTS 1
 
 #include <xcb/xcb.h>
+#ifdef TIKAROL_HAVE_XLIB
+#include <X11/Xlib.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -77,18 +80,33 @@ bool MinimizeAsTaskbarDoes(QWidget *window) {
 // xfwm4 keeps the above state of a window that is full screen when it is mapped, first or after a
 // minimise, but puts the window among the ordinary ones once another one has the focus. Taking
 // the state off and on again once the window is shown puts it back in the above layer; other
-// window managers see no change.
+// window managers see no change. awesome takes above and full screen for exclusive: above asked
+// for alone ends full screen there, so full screen is asked for again in the same request, after
+// above, and awesome keeps the window full screen, in the layer it gives full-screen windows.
 void RestateAbove(QWidget *window) {
 #ifdef TIKAROL_X11_REQUESTS
     constexpr uint32_t Remove = 0, Add = 1, FromApplication = 1;
     xcb_connection_t *connection = X11Connection(window);
     if (!connection) return;
     const xcb_atom_t above = InternAtom(connection, "_NET_WM_STATE_ABOVE");
-    for (const uint32_t action : {Remove, Add})
-        AskWindowManager(connection, window, "_NET_WM_STATE",
-                         {action, above, 0, FromApplication, 0});
+    const xcb_atom_t fullScreen = window->windowState() & Qt::WindowFullScreen
+                                      ? InternAtom(connection, "_NET_WM_STATE_FULLSCREEN")
+                                      : xcb_atom_t(XCB_ATOM_NONE);
+    AskWindowManager(connection, window, "_NET_WM_STATE", {Remove, above, 0, FromApplication, 0});
+    AskWindowManager(connection, window, "_NET_WM_STATE",
+                     {Add, above, fullScreen, FromApplication, 0});
 #else
     Q_UNUSED(window);
+#endif
+}
+
+// Qt writes WM_NAME through Xlib, whose buffer goes out only at its next flush, a tick later:
+// taskbars that read WM_NAME would show the second before. _NET_WM_NAME has gone out already.
+void SendTitle(QWidget *) {
+#if defined(TIKAROL_X11_REQUESTS) && defined(TIKAROL_HAVE_XLIB)
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
+    const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (Display *display = x11 ? x11->display() : nullptr) XFlush(display);
 #endif
 }
 

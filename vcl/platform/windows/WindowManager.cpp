@@ -14,4 +14,7 @@ bool MinimizeAsTaskbarDoes(QWidget *) {
 
 void RestateAbove(QWidget *) {}
 
+// Windows takes a window's text at once.
+void SendTitle(QWidget *) {}
+
 } // namespace vcl::platform
