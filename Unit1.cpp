@@ -59,12 +59,22 @@ void TForm1::Loaded() {
     for (vcl::TRzLEDDisplay *display :
          {Days, RzLEDDisplay1, Hours, RzLEDDisplay2, Minutes, RzLEDDisplay3, Seconds})
         display->AccessibleLeftOut = true;
+    // Each count lies over its display. Before the first tick the displays show no count yet,
+    // and the board says nothing of the time left.
     Panel1->AccessibleName = Label5->Caption();
-    Panel1->AccessibleValue = [this] {
-        return QString::fromStdString(
-            SpokenCountdown(Days->Caption().toUInt(), Hours->Caption().toUInt(),
-                            Minutes->Caption().toUInt(), Seconds->Caption().toUInt()));
+    Panel1->AccessibleValue = [this]() -> QList<vcl::TControl::AccessiblePiece> {
+        if (!Panel1->AccessibleFocusable()) return {};
+        const auto counts = SpokenCounts(Days->Caption().toUInt(), Hours->Caption().toUInt(),
+                                         Minutes->Caption().toUInt(), Seconds->Caption().toUInt());
+        return {{QString::fromStdString(counts[0]), Days},
+                {QString::fromStdString(counts[1]), Hours},
+                {QString::fromStdString(counts[2]), Minutes},
+                {QString::fromStdString(counts[3]), Seconds}};
     };
+    // Opened, the about panel is what a screen reader takes for the focus: it says its name and
+    // then its text, one paragraph whose lines end in spaces.
+    Panel2->AccessibleDescription = [this] { return Memo1->Lines().join(QString()); };
+    Panel2->SetAccessibleFocusable(true);
 }
 
 void TForm1::FormShow(vcl::TObject *) {
@@ -87,6 +97,9 @@ void TForm1::TimerTimer(vcl::TObject *) {
     Seconds->SetCaption(QString::fromStdString(texts.SecondsText));
     vcl::Application->SetTitle(Days->Caption() + "d:" + Hours->Caption() +
                                "h:" + Minutes->Caption() + "m:" + Seconds->Caption() + "s");
+    // From the first count on, a screen reader hears the board as the window's focus: when the
+    // window is activated, it says the time left.
+    Panel1->SetAccessibleFocusable(true);
 }
 
 // The window buttons: a grey picture over a green one; hiding the grey one lights the button.

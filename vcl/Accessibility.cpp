@@ -1,6 +1,6 @@
 #include "Accessibility.h"
 
-#include "Control.h"
+#include "Forms.h"
 
 #include <QAccessibleWidget>
 #include <QRect>
@@ -12,7 +12,8 @@ namespace {
 // A control as assistive technology sees it. The tree runs from control to control: the
 // widgets that only carry them (the form's scroll area and its client) and the controls that
 // AccessibleShown leaves out are not in it. A control with a value gives it as its text too,
-// which is what screen readers read of an object that takes no focus.
+// which is what screen readers read of an object that takes no focus, laid out over the
+// controls that its pieces name, so that they find it where it shows on the screen.
 class ControlAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
     explicit ControlAccessible(TControl *control) : QAccessibleWidget(control) {}
@@ -35,10 +36,24 @@ public:
             const QString caption = c->AccessibleCaption();
             if (!caption.isEmpty()) return caption;
         }
+        if (t == QAccessible::Description && c->AccessibleDescription)
+            return c->AccessibleDescription();
         // AT-SPI has no text value: there the value reaches readers as description and text.
         if ((t == QAccessible::Value || t == QAccessible::Description) && c->AccessibleValue)
-            return c->AccessibleValue();
+            return value();
         return QAccessibleWidget::text(t);
+    }
+
+    // Focused for assistive technology alone: the keyboard focus stays where it is.
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        TControl *c = control();
+        if (c->AccessibleFocusable()) {
+            s.focusable = true;
+            const auto *form = dynamic_cast<const TForm *>(c->window());
+            s.focused = form && form->AccessibleFocus() == c;
+        }
+        return s;
     }
 
     QAccessibleInterface *parent() const override {
@@ -73,7 +88,7 @@ public:
             c, [c] { Dispatch([c] { c->OnClick(c); }); }, Qt::QueuedConnection);
     }
 
-    // The value as a text with neither a caret nor a selection, laid out nowhere of its own.
+    // The value as a text with neither a caret nor a selection.
     QString text(int start, int end) const override { return value().mid(start, end - start); }
     int characterCount() const override { return int(value().size()); }
     QString attributes(int, int *start, int *end) const override {
@@ -88,13 +103,53 @@ public:
     void addSelection(int, int) override {}
     void removeSelection(int) override {}
     void setSelection(int, int, int) override {}
-    QRect characterRect(int) const override { return {}; }
-    int offsetAtPoint(const QPoint &) const override { return -1; }
+    QRect characterRect(int offset) const override {
+        const QList<QRect> cells = characterRects();
+        return offset >= 0 && offset < cells.size() ? cells[offset] : QRect();
+    }
+    int offsetAtPoint(const QPoint &point) const override {
+        const QList<QRect> cells = characterRects();
+        for (int i = 0; i < cells.size(); ++i)
+            if (cells[i].contains(point)) return i;
+        return -1;
+    }
     void scrollToSubstring(int, int) override {}
 
 private:
-    QString value() const { return control()->AccessibleValue(); }
     TControl *control() const { return static_cast<TControl *>(widget()); }
+
+    QString value() const {
+        QStringList texts;
+        for (const TControl::AccessiblePiece &piece : control()->AccessibleValue())
+            texts << piece.text;
+        return texts.join(' ');
+    }
+
+    // On the screen, one per character: a piece's characters share the width of its control
+    // evenly, and the space after a piece fills the gap to the control of the next one.
+    QList<QRect> characterRects() const {
+        QList<QRect> cells;
+        const QList<TControl::AccessiblePiece> pieces = control()->AccessibleValue();
+        const auto place = [this](const QWidget *over) {
+            const QWidget *w = over ? over : widget();
+            return QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
+        };
+        for (qsizetype p = 0; p < pieces.size(); ++p) {
+            const QRect r = place(pieces[p].over);
+            const qsizetype n = pieces[p].text.size();
+            for (qsizetype i = 0; i < n; ++i) {
+                const int left = r.left() + int(r.width() * i / n);
+                const int right = r.left() + int(r.width() * (i + 1) / n);
+                cells << QRect(left, r.top(), right - left, r.height());
+            }
+            if (p + 1 < pieces.size()) {
+                const int next = place(pieces[p + 1].over).left();
+                cells << QRect(r.right() + 1, r.top(), std::max(0, next - r.right() - 1),
+                               r.height());
+            }
+        }
+        return cells;
+    }
 
     QList<QWidget *> children() const {
         QList<QWidget *> found;

@@ -7,6 +7,7 @@
 #include "PropertyEcho.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileInfo>
@@ -17,6 +18,7 @@
 #include <QWindow>
 
 #include <cmath>
+#include <utility>
 
 namespace vcl {
 
@@ -55,6 +57,12 @@ TForm::TForm(const QString &className, const QString &resource)
     m_client->installEventFilter(this);
     // Until the description gives its client size: nothing measures the window for one.
     resize(640, 480);
+    // A keyboard focus that leaves the controls, such as that of a panel that closes, leaves
+    // assistive technology the focus of the window's own.
+    m_focusWatch =
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+            if (!now || now == this) AccessibleFocusMayMove(true);
+        });
 }
 
 // The scroll area fills the window; placed by hand, as a layout would ask it for a size hint
@@ -64,7 +72,11 @@ void TForm::resizeEvent(QResizeEvent *event) {
     TControl::resizeEvent(event);
 }
 
-TForm::~TForm() = default;
+TForm::~TForm() {
+    // The controls that go away with the window take the keyboard focus with them, after this
+    // destructor has run.
+    disconnect(m_focusWatch);
+}
 
 void TForm::Build() {
     QFile file(m_resource);
@@ -180,6 +192,7 @@ void TForm::showEvent(QShowEvent *event) {
 }
 
 void TForm::changeEvent(QEvent *event) {
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) AccessibleFocusMayMove(true);
     if (event->type() == QEvent::WindowStateChange && !Minimized() && !m_onShowRan) {
         // Started minimised: the first restore is the window's first real showing.
         m_holdOnShow = false;
@@ -227,6 +240,7 @@ bool TForm::eventFilter(QObject *watched, QEvent *event) {
         case QEvent::Show:
         case QEvent::Hide:
             updateScrollRange();
+            AccessibleFocusMayMove(false);
             break;
         default:
             break;
@@ -245,6 +259,41 @@ void TForm::updateScrollRange() {
         bottom = std::max(bottom, child->Top() + child->Height());
     }
     m_client->setMinimumSize(right, bottom);
+}
+
+TControl *TForm::AccessibleFocus() const {
+    const QWidget *keyboard = QApplication::focusWidget();
+    if (!isActiveWindow() || (keyboard && keyboard != this && isAncestorOf(keyboard)))
+        return nullptr;
+    // Depth first in the order of creation: a later control lies above an earlier one. Every
+    // widget is a QWidget to findChildren, controls or not.
+    TControl *found = nullptr;
+    for (QWidget *widget : m_client->findChildren<QWidget *>()) {
+        auto *control = dynamic_cast<TControl *>(widget);
+        if (control && control->AccessibleFocusable() && control->isVisible()) found = control;
+    }
+    return found;
+}
+
+// Told once all that moved it is done: after Qt has given the keyboard focus on an activation,
+// and after its own news of the window's activation, which readers speak first.
+void TForm::AccessibleFocusMayMove(bool again) {
+    m_tellAgain = m_tellAgain || again;
+    if (m_tellPending) return;
+    m_tellPending = true;
+    QMetaObject::invokeMethod(
+        this, [this] { tellAccessibleFocus(); }, Qt::QueuedConnection);
+}
+
+void TForm::tellAccessibleFocus() {
+    m_tellPending = false;
+    const bool again = std::exchange(m_tellAgain, false);
+    TControl *focus = AccessibleFocus();
+    if (focus == m_toldFocus && !again) return;
+    m_toldFocus = focus;
+    if (!focus) return;
+    QAccessibleEvent event(focus, QAccessible::Focus);
+    QAccessible::updateAccessibility(&event);
 }
 
 int TForm::AccessibleRole() const {
