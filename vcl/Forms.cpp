@@ -212,7 +212,8 @@ void TForm::keyPressEvent(QKeyEvent *event) {
     // Only an Enter that the focused control left alone reaches the form.
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-        for (TControl *control : m_client->findChildren<TControl *>()) {
+        // findChildren takes every widget for a control: each is asked what it is.
+        for (QWidget *control : m_client->findChildren<QWidget *>()) {
             auto *button = dynamic_cast<IDefaultButton *>(control);
             if (button && button->Default() && control->isVisible() && control->isEnabled()) {
                 event->accept();
