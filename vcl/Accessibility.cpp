@@ -3,6 +3,7 @@
 #include "Forms.h"
 
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QRect>
 
 namespace vcl {
@@ -54,6 +55,20 @@ public:
             s.focused = form && form->AccessibleFocus() == c;
         }
         return s;
+    }
+
+    // What has the focus within this control: the keyboard's, or the one that assistive
+    // technology is told of (UI Automation asks for it on activation and on each focus event).
+    // Not Qt's memory of the child focused last, which outlives the focus.
+    QAccessibleInterface *focusChild() const override {
+        const QWidget *w = widget();
+        const auto *form = dynamic_cast<const TForm *>(w->window());
+        QWidget *focus = form ? form->AccessibleFocus() : nullptr;
+        if (!focus) focus = QApplication::focusWidget();
+        if (!focus || (focus != w && !w->isAncestorOf(focus))) return nullptr;
+        QAccessibleInterface *found = QAccessible::queryAccessibleInterface(focus);
+        QAccessibleInterface *inner = found && found != this ? found->focusChild() : nullptr;
+        return inner ? inner : found;
     }
 
     QAccessibleInterface *parent() const override {

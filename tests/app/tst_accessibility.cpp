@@ -229,7 +229,14 @@ void AccessibilityTest::focusIsForAssistiveTechnologyOnly() {
                 return QString("%1 focused: %2").arg(c->Name()).arg(state.focused);
             if (state.focused) found << c->Name();
         }
+        // Asked of the window, as UI Automation asks: the same object.
         QWidget *keyboard = QApplication::focusWidget();
+        QObject *inside = f.AccessibleFocus();
+        if (!inside && keyboard && (keyboard == &f || f.isAncestorOf(keyboard))) inside = keyboard;
+        const QAccessibleInterface *child = QAccessible::queryAccessibleInterface(&f)->focusChild();
+        if ((child ? child->object() : nullptr) != inside)
+            return QString("the window's focus child is %1")
+                .arg(child ? child->text(QAccessible::Name) : "none");
         if (keyboard && keyboard != &f)
             found << "keyboard in " + (f.Memo1->isAncestorOf(keyboard) ? f.Memo1->Name()
                                                                        : keyboard->objectName());
