@@ -1,0 +1,197 @@
+"""End-to-end tests with Orca itself: Tikarol on Xvfb with openbox, listened to through what Orca
+says (its debug output), driven by the keys and the mouse a blind user would use.
+
+    python3 test_orca.py --program /path/to/Tikarol   (or TIKAROL_PROGRAM=...)
+
+Exits with 77 (skipped) where Orca or speech-dispatcher is missing or Orca cannot start.
+"""
+
+import contextlib
+import os
+import re
+import sys
+
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from support import bus, harness, orca  # noqa: E402
+from support.clock import seconds_left  # noqa: E402
+
+WIDTH, HEIGHT = 1280, 1024
+TIMEOUT = 10
+HEADLINE = "До Нового Года осталось..."
+# 29 December 20:58:40: the minute stays for the test's seconds, whose count takes "секунд" or
+# "секунды" as it goes down.
+CLOCK = "2026-12-29 20:58:40"
+BOARD = HEADLINE + " panel."
+WORDS = re.compile(r"2 дня 3 часа 1 минута (\d+) секунд[ы]?\.?$")
+BEFORE_FIRST_TICK = "0 дней"
+ABOUT_TEXT = re.compile(r"^Эта простенькая программка .* Приятной Вам работы!$")
+FIRST_LINE = "Эта простенькая программка предназначена для "
+# The button boxes from the screen's right edge, at y 16 to 48.
+ABOUT, MINIMISE = 171, 115
+# Orca's keys on the keypad, NumLock off, in its desktop layout.
+WHERE_AM_I, PREVIOUS_LINE, NEXT_LINE, NEXT_WORD = "KP_Enter", "KP_Home", "KP_Prior", "KP_Right"
+REVIEW_OBJECT, LEFT_CLICK = "KP_Insert+KP_Begin", "KP_Divide"
+
+
+def words_at(utterances):
+    """The indexes of the utterances that say the time left."""
+    return [i for i, text in enumerate(utterances) if WORDS.match(text)]
+
+
+class OrcaTest(harness.ProgramTest):
+    clock = CLOCK
+
+    @contextlib.contextmanager
+    def listening(self):
+        """A desktop with Orca on it, once Orca speaks."""
+        with harness.XSession(WIDTH, HEIGHT) as session, orca.Orca(session) as reader:
+            yield session, reader
+
+    def open(self, session, reader):
+        """Starts the program; returns it, its window and what Orca said until it was done with
+        the window's coming up."""
+        since = reader.mark()
+        program, window = self.start(session)
+        reader.wait_said(lambda text: WORDS.search(text), TIMEOUT, "the time left", since)
+        reader.settle()
+        return program, window, reader.said(since)
+
+    def assert_time_left_once(self, said, session, window):
+        """The frame, then the board with the time left in words, spoken once, agreeing with
+        the title of the moment."""
+        at = words_at(said)
+        self.assertEqual(len(at), 1, said)
+        self.assertEqual(said[at[0] - 1], BOARD, said)
+        self.assertRegex(said[0], r"^(Tikarol|\d+d:\d\dh:\d\dm:\d\ds) frame\.$")
+        spoken = int(WORDS.match(said[at[0]]).group(1))
+        title_seconds = seconds_left(session.title(window)) % 60
+        self.assertIn(spoken - title_seconds, range(0, 4), (said, session.title(window)))
+        self.assertFalse([text for text in said if BEFORE_FIRST_TICK in text], said)
+
+    def click_button(self, session, offset):
+        session.mouse_move(WIDTH - offset + 10, 30)
+        session.mouse_move(WIDTH - offset + 12, 32)
+        session.click()
+
+    def review_to(self, session, reader, name):
+        """Moves flat review word by word along the top line to the last word of name."""
+        word = name.split()[-1]
+        since = reader.mark()
+        session.key(PREVIOUS_LINE)
+        reader.wait_said(lambda text: text.startswith(HEADLINE), TIMEOUT, "the top line", since)
+        for _ in range(12):
+            since = reader.mark()
+            session.key(NEXT_WORD)
+            said = reader.wait_said(bool, TIMEOUT, "the next word", since)
+            if said[-1].strip() == word:
+                return
+        self.fail(f"no {name!r} on the top line")
+
+    def test_the_time_left_is_spoken_on_show_and_on_restore(self):
+        with self.listening() as (session, reader):
+            _, window, said = self.open(session, reader)
+            # Before the first tick the window has its first title, after it the countdown.
+            self.assertEqual(said[0], "Tikarol frame.", said)
+            self.assert_time_left_once(said, session, window)
+            self.assertTrue(seconds_left(session.title(window)), session.title(window))
+
+            # Minimised by its own button with the mouse, restored as a taskbar asks.
+            since = reader.mark()
+            self.click_button(session, MINIMISE)
+            harness.wait_until(lambda: session.wm_state(window) == "Iconic", TIMEOUT, "minimised")
+            session.activate(window)
+            reader.wait_said(lambda text: WORDS.search(text), TIMEOUT, "the time left again", since)
+            reader.settle()
+            said = reader.said(since)
+            self.assert_time_left_once(said, session, window)
+            self.assertNotEqual(said[0], "Tikarol frame.", said)
+
+    def test_where_am_i_and_flat_review_read_the_words(self):
+        with self.listening() as (session, reader):
+            self.open(session, reader)
+            since = reader.mark()
+            session.key(WHERE_AM_I)
+            said = reader.wait_said(lambda text: WORDS.search(text), TIMEOUT, "Where Am I", since)
+            self.assertEqual(said[-2:-1], [BOARD], said)
+
+            # From the board up to the top line, then down line by line.
+            lines = []
+            for key in (PREVIOUS_LINE, NEXT_LINE, NEXT_LINE):
+                since = reader.mark()
+                session.key(key)
+                lines += reader.wait_said(bool, TIMEOUT, f"the line of {key}", since)
+            self.assertEqual(lines[0], f"{HEADLINE} О программе Свернуть Закрыть", lines)
+            self.assertRegex(lines[1], r"^2 дня 3 часа 1 минута \d+ секунд[ы]?$")
+            self.assertEqual(lines[2], "Дни Часы Минуты Секунды", lines)
+
+    def test_about_panel_is_announced_and_tabbed_through(self):
+        with self.listening() as (session, reader):
+            self.open(session, reader)
+            since = reader.mark()
+            self.click_button(session, ABOUT)
+            said = reader.wait_said(lambda text: "Приятной Вам работы!" in text, TIMEOUT,
+                                    "the about panel", since)
+            self.assertEqual(said[-2], "О программе panel.", said)
+            self.assertRegex(said[-1], ABOUT_TEXT)
+
+            # Tab goes to the text box and the "X" button, as it did, and Space on it closes the
+            # panel: the board is spoken again.
+            for key, expected in (("Tab", ["read only text.", FIRST_LINE]),
+                                  ("Tab", ["Закрыть панель push button."]),
+                                  ("Tab", ["read only text.", FIRST_LINE]),
+                                  ("shift+Tab", ["Закрыть панель push button."])):
+                since = reader.mark()
+                session.key(key)
+                said = reader.wait_said(lambda text: expected[-1] in text, TIMEOUT, key, since)
+                self.assertEqual(said[-len(expected):], expected, said)
+            since = reader.mark()
+            session.key("space")
+            said = reader.wait_said(lambda text: WORDS.search(text), TIMEOUT, "the board", since)
+            self.assertEqual(said[-2], BOARD, said)
+
+    def test_buttons_are_spoken_and_activated_by_orca(self):
+        # Orca's review of each button, and its left click on it, which does what the click does.
+        for name, effect in (("О программе", "about"), ("Свернуть", "minimise"),
+                             ("Закрыть", "close")):
+            with self.subTest(button=name):
+                with self.listening() as (session, reader):
+                    program, window, _ = self.open(session, reader)
+                    self.review_to(session, reader, name)
+                    since = reader.mark()
+                    session.key(REVIEW_OBJECT)
+                    said = reader.wait_said(lambda text: "push button" in text, TIMEOUT, name, since)
+                    self.assertEqual(said[-1], f"{name} push button.", said)
+                    since = reader.mark()
+                    session.key(LEFT_CLICK)
+                    if effect == "about":
+                        reader.wait_said(lambda text: "О программе panel." in text, TIMEOUT,
+                                         "the about panel", since)
+                    elif effect == "minimise":
+                        harness.wait_until(lambda: session.wm_state(window) == "Iconic", TIMEOUT,
+                                           "the window minimised")
+                    else:
+                        self.assertEqual(program.wait_exit(TIMEOUT), 0)
+
+    def test_nothing_is_said_while_idle(self):
+        with self.listening() as (session, reader):
+            self.open(session, reader)
+            # The board counts and the title with it, every second, unannounced.
+            said = reader.listen(20)
+            self.assertLessEqual(len(said), 1, said)
+
+
+def main():
+    missing = orca.missing()
+    if missing:
+        harness.skip(f"Orca cannot run here: {missing}")
+    bus.run_in_session_bus()
+    with harness.XSession(WIDTH, HEIGHT) as session:
+        reason = orca.cannot_start(session)
+    if reason:
+        harness.skip(reason)
+    harness.main()
+
+
+if __name__ == "__main__":
+    main()
