@@ -59,8 +59,8 @@ void TForm1::Loaded() {
     for (vcl::TRzLEDDisplay *display :
          {Days, RzLEDDisplay1, Hours, RzLEDDisplay2, Minutes, RzLEDDisplay3, Seconds})
         display->AccessibleLeftOut = true;
-    // Each count lies over its display. Before the first tick the displays show no count yet,
-    // and the board says nothing of the time left.
+    // Each count lies over its display. Until the first tick, which makes the board what a
+    // screen reader takes for the focus, the displays show no count: the board says none.
     Panel1->AccessibleName = Label5->Caption();
     Panel1->AccessibleValue = [this]() -> QList<vcl::TControl::AccessiblePiece> {
         if (!Panel1->AccessibleFocusable()) return {};
