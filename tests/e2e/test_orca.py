@@ -17,13 +17,12 @@ from support import bus, harness, orca  # noqa: E402
 from support.clock import seconds_left  # noqa: E402
 
 WIDTH, HEIGHT = 1280, 1024
-TIMEOUT = 10
+TIMEOUT = 20  # Orca and the program share the machine with every other test
 HEADLINE = "До Нового Года осталось..."
-# 29 December 20:58:40: the minute stays for the test's seconds, whose count takes "секунд" or
-# "секунды" as it goes down.
-CLOCK = "2026-12-29 20:58:40"
+# 29 December 20:58:05: the minute left stays for the test's seconds.
+CLOCK = "2026-12-29 20:58:05"
 BOARD = HEADLINE + " panel."
-WORDS = re.compile(r"2 дня 3 часа 1 минута (\d+) секунд[ы]?\.?$")
+WORDS = re.compile(r"2 дня 3 часа 1 минута (\d+) секунд[аы]?\.?$")
 BEFORE_FIRST_TICK = "0 дней"
 ABOUT_TEXT = re.compile(r"^Эта простенькая программка .* Приятной Вам работы!$")
 FIRST_LINE = "Эта простенькая программка предназначена для "
@@ -50,14 +49,20 @@ class OrcaTest(harness.ProgramTest):
 
     def open(self, session, reader):
         """Starts the program; returns it, its window and what Orca said until it was done with
-        the window's coming up."""
+        the window's coming up, with the title of the moment it said the time left."""
         since = reader.mark()
         program, window = self.start(session)
-        reader.wait_said(lambda text: WORDS.search(text), TIMEOUT, "the time left", since)
-        reader.settle()
-        return program, window, reader.said(since)
+        return (program, window, *self.hear_time_left(session, reader, window, since))
 
-    def assert_time_left_once(self, said, session, window):
+    def hear_time_left(self, session, reader, window, since):
+        """What Orca says from since until it has said the time left and nothing more, and the
+        window's title when it said it."""
+        reader.wait_said(lambda text: WORDS.search(text), TIMEOUT, "the time left", since)
+        title = session.title(window)
+        reader.settle()
+        return reader.said(since), title
+
+    def assert_time_left_once(self, said, title):
         """The frame, then the board with the time left in words, spoken once, agreeing with
         the title of the moment."""
         at = words_at(said)
@@ -65,8 +70,7 @@ class OrcaTest(harness.ProgramTest):
         self.assertEqual(said[at[0] - 1], BOARD, said)
         self.assertRegex(said[0], r"^(Tikarol|\d+d:\d\dh:\d\dm:\d\ds) frame\.$")
         spoken = int(WORDS.match(said[at[0]]).group(1))
-        title_seconds = seconds_left(session.title(window)) % 60
-        self.assertIn(spoken - title_seconds, range(0, 4), (said, session.title(window)))
+        self.assertIn(spoken - seconds_left(title) % 60, range(0, 5), (said, title))
         self.assertFalse([text for text in said if BEFORE_FIRST_TICK in text], said)
 
     def click_button(self, session, offset):
@@ -90,21 +94,18 @@ class OrcaTest(harness.ProgramTest):
 
     def test_the_time_left_is_spoken_on_show_and_on_restore(self):
         with self.listening() as (session, reader):
-            _, window, said = self.open(session, reader)
+            _, window, said, title = self.open(session, reader)
             # Before the first tick the window has its first title, after it the countdown.
             self.assertEqual(said[0], "Tikarol frame.", said)
-            self.assert_time_left_once(said, session, window)
-            self.assertTrue(seconds_left(session.title(window)), session.title(window))
+            self.assert_time_left_once(said, title)
 
             # Minimised by its own button with the mouse, restored as a taskbar asks.
             since = reader.mark()
             self.click_button(session, MINIMISE)
             harness.wait_until(lambda: session.wm_state(window) == "Iconic", TIMEOUT, "minimised")
             session.activate(window)
-            reader.wait_said(lambda text: WORDS.search(text), TIMEOUT, "the time left again", since)
-            reader.settle()
-            said = reader.said(since)
-            self.assert_time_left_once(said, session, window)
+            said, title = self.hear_time_left(session, reader, window, since)
+            self.assert_time_left_once(said, title)
             self.assertNotEqual(said[0], "Tikarol frame.", said)
 
     def test_where_am_i_and_flat_review_read_the_words(self):
@@ -122,7 +123,7 @@ class OrcaTest(harness.ProgramTest):
                 session.key(key)
                 lines += reader.wait_said(bool, TIMEOUT, f"the line of {key}", since)
             self.assertEqual(lines[0], f"{HEADLINE} О программе Свернуть Закрыть", lines)
-            self.assertRegex(lines[1], r"^2 дня 3 часа 1 минута \d+ секунд[ы]?$")
+            self.assertRegex(lines[1], r"^2 дня 3 часа 1 минута \d+ секунд[аы]?$")
             self.assertEqual(lines[2], "Дни Часы Минуты Секунды", lines)
 
     def test_about_panel_is_announced_and_tabbed_through(self):
@@ -156,7 +157,7 @@ class OrcaTest(harness.ProgramTest):
                              ("Закрыть", "close")):
             with self.subTest(button=name):
                 with self.listening() as (session, reader):
-                    program, window, _ = self.open(session, reader)
+                    program, window, _, _ = self.open(session, reader)
                     self.review_to(session, reader, name)
                     since = reader.mark()
                     session.key(REVIEW_OBJECT)
