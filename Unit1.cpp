@@ -5,6 +5,9 @@
 #include "Environment.h"
 #include "Spoken.h"
 
+#include <algorithm>
+#include <array>
+
 TForm1 *Form1 = nullptr;
 
 TForm1::TForm1() : TForm(QStringLiteral("TForm1"), QStringLiteral(":/Unit1.dfm")) {}
@@ -61,15 +64,22 @@ void TForm1::Loaded() {
         display->AccessibleLeftOut = true;
     // Each count lies over its display. Until the first tick, which makes the board what a
     // screen reader takes for the focus, the displays show no count: the board says none.
+    // Each takes the room of its longest form, so that the words keep their places as they count.
+    std::array<int, 4> longest{};
+    for (unsigned n = 0; n < 60; ++n) {
+        const auto counts = SpokenCounts(n, n, n, n);
+        for (std::size_t i = 0; i < counts.size(); ++i)
+            longest[i] = std::max(longest[i], int(QString::fromStdString(counts[i]).size()));
+    }
     Panel1->AccessibleName = Label5->Caption();
-    Panel1->AccessibleValue = [this]() -> QList<vcl::TControl::AccessiblePiece> {
+    Panel1->AccessibleValue = [this, longest]() -> QList<vcl::TControl::AccessiblePiece> {
         if (!Panel1->AccessibleFocusable()) return {};
         const auto counts = SpokenCounts(Days->Caption().toUInt(), Hours->Caption().toUInt(),
                                          Minutes->Caption().toUInt(), Seconds->Caption().toUInt());
-        return {{QString::fromStdString(counts[0]), Days},
-                {QString::fromStdString(counts[1]), Hours},
-                {QString::fromStdString(counts[2]), Minutes},
-                {QString::fromStdString(counts[3]), Seconds}};
+        return {{QString::fromStdString(counts[0]), Days, longest[0]},
+                {QString::fromStdString(counts[1]), Hours, longest[1]},
+                {QString::fromStdString(counts[2]), Minutes, longest[2]},
+                {QString::fromStdString(counts[3]), Seconds, longest[3]}};
     };
     // Opened, the about panel is what a screen reader takes for the focus: it says its name and
     // then its text, one paragraph whose lines end in spaces.

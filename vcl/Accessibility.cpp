@@ -104,8 +104,8 @@ public:
     }
 
     // The value as a text with neither a caret nor a selection.
-    QString text(int start, int end) const override { return value().mid(start, end - start); }
-    int characterCount() const override { return int(value().size()); }
+    QString text(int start, int end) const override { return laidOut().mid(start, end - start); }
+    int characterCount() const override { return int(laidOut().size()); }
     QString attributes(int, int *start, int *end) const override {
         *start = 0;
         *end = characterCount();
@@ -140,8 +140,16 @@ private:
         return texts.join(' ');
     }
 
-    // On the screen, one per character: a piece's characters share the width of its control
-    // evenly, and the space after a piece fills the gap to the control of the next one.
+    // The value as the text interface gives it: each piece filled up to its width.
+    QString laidOut() const {
+        QStringList texts;
+        for (const TControl::AccessiblePiece &piece : control()->AccessibleValue())
+            texts << piece.text.leftJustified(piece.width);
+        return texts.join(' ');
+    }
+
+    // On the screen, one per character of the text: a piece's characters share the width of its
+    // control evenly, and the space after a piece fills the gap to the control of the next one.
     QList<QRect> characterRects() const {
         QList<QRect> cells;
         const QList<TControl::AccessiblePiece> pieces = control()->AccessibleValue();
@@ -151,7 +159,7 @@ private:
         };
         for (qsizetype p = 0; p < pieces.size(); ++p) {
             const QRect r = place(pieces[p].over);
-            const qsizetype n = pieces[p].text.size();
+            const qsizetype n = std::max(pieces[p].text.size(), qsizetype(pieces[p].width));
             for (qsizetype i = 0; i < n; ++i) {
                 const int left = r.left() + int(r.width() * i / n);
                 const int right = r.left() + int(r.width() * (i + 1) / n);

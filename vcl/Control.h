@@ -61,9 +61,13 @@ public:
     // accessibility bridge at start-up. The value comes in pieces, each laid out over a control
     // of its own (over this one where it names none); read, they are joined by spaces. It is
     // also the description, which AT-SPI readers read, where AccessibleDescription gives none.
+    // As a text, each piece takes at least width characters, spaces filling the rest: a text
+    // that changes keeps its length, and a screen reader's review, which holds on to offsets,
+    // never cuts it short.
     struct AccessiblePiece {
         QString text;
         const QWidget *over = nullptr;
+        int width = 0;
     };
     QString AccessibleName;
     std::function<QList<AccessiblePiece>()> AccessibleValue;

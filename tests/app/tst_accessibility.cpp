@@ -70,15 +70,20 @@ void AccessibilityTest::boardReadsTheCountdown() {
 
     QAccessible::installUpdateHandler(recordEvent);
     events.clear();
+    // 51 секунда, 50 секунд, 49 секунд: the words grow and shrink, the text keeps its length,
+    // so that a review that holds on to its offsets reads them whole.
+    QList<int> lengths;
     for (int i = 0; i < 3; ++i) {
         f.TimerTimer(f.Timer);
+        lengths << board->characterCount();
         now += 1s;
     }
     QAccessible::installUpdateHandler(nullptr);
+    QCOMPARE(lengths, QList<int>(3, lengths[0]));
     const QString words("26 дней 9 часов 52 минуты 49 секунд");
     for (QAccessible::Text t : {QAccessible::Value, QAccessible::Description})
         QCOMPARE(text(f.Panel1, t), words);
-    QCOMPARE(board->text(0, board->characterCount()), words);
+    QCOMPARE(board->text(0, board->characterCount()).simplified(), words);
     int start = -1, end = -1;
     QCOMPARE(board->textAtOffset(3, QAccessible::WordBoundary, &start, &end), QString("дней"));
     // Read when asked, never announced every second.
@@ -96,45 +101,55 @@ void AccessibilityTest::boardTextLiesOverItsDisplays() {
     f.TimerTimer(f.Timer);
     QAccessibleTextInterface *board =
         QAccessible::queryAccessibleInterface(f.Panel1)->textInterface();
-    const QString words = board->text(0, board->characterCount());
+    const QString words = text(f.Panel1, QAccessible::Description);
+    const QString laid = board->text(0, board->characterCount());
     const auto onScreen = [](QWidget *w) { return QRect(w->mapToGlobal(QPoint()), w->size()); };
     QRect all;
-    const auto lieIn = [&](int from, int to, QWidget *area) {
+    const auto lieIn = [&](int from, int to, const QRect &area) {
         for (int i = from; i < to; ++i) {
             const QRect cell = board->characterRect(i);
-            if (cell.isEmpty() || !onScreen(area).contains(cell))
-                return QString("character %1 '%2' at %3,%4 %5x%6 is not over %7")
+            if (cell.isEmpty() || !area.contains(cell))
+                return QString("character %1 '%2' at %3,%4 %5x%6 is not over %7,%8 %9x%10")
                     .arg(i)
-                    .arg(words[i])
+                    .arg(laid[i])
                     .arg(cell.x())
                     .arg(cell.y())
                     .arg(cell.width())
                     .arg(cell.height())
-                    .arg(area->objectName());
+                    .arg(area.x())
+                    .arg(area.y())
+                    .arg(area.width())
+                    .arg(area.height());
             if (board->offsetAtPoint(cell.center()) != i)
                 return QString("character %1 is not found at its centre").arg(i);
             all |= cell;
         }
         return QString();
     };
-    // "26 дней" over Days, the space over the colon, "9 часов" over Hours, and so on.
+    // "26 дней" over Days, then the room it leaves and the space over Days and the colon, "9
+    // часов" over Hours, and so on.
     const QStringList w = words.split(' ');
     QCOMPARE(w.size(), 8);
     const QList<QWidget *> displays = {f.Days, f.Hours, f.Minutes, f.Seconds};
     const QList<QWidget *> colons = {f.RzLEDDisplay1, f.RzLEDDisplay2, f.RzLEDDisplay3};
-    int offset = 0;
-    for (int k = 0; k < 4; ++k) {
-        const int length = int(w[2 * k].size() + 1 + w[2 * k + 1].size());
-        QCOMPARE(lieIn(offset, offset + length, displays[k]), QString());
-        offset += length;
-        if (k < 3) QCOMPARE(lieIn(offset, offset + 1, colons[k]), QString());
-        offset += k < 3;
+    QList<int> starts;
+    for (int k = 0, from = 0; k < 4; ++k) {
+        starts << int(laid.indexOf(w[2 * k] + ' ' + w[2 * k + 1], from));
+        QVERIFY2(starts.last() >= from, qPrintable(laid));
+        from = starts.last() + 1;
     }
-    QCOMPARE(offset, words.size());
+    starts << int(laid.size());
+    for (int k = 0; k < 4; ++k) {
+        const int end = starts[k] + int(w[2 * k].size() + 1 + w[2 * k + 1].size());
+        QCOMPARE(lieIn(starts[k], end, onScreen(displays[k])), QString());
+        const QRect after =
+            k < 3 ? onScreen(displays[k]) | onScreen(colons[k]) : onScreen(f.Seconds);
+        QCOMPARE(lieIn(end, starts[k + 1], after), QString());
+    }
     // One line, left to right along the row of displays; nothing past its ends.
     QCOMPARE(all.top(), onScreen(f.Days).top());
     QCOMPARE(all.bottom(), onScreen(f.Days).bottom());
-    QVERIFY(board->characterRect(words.size()).isNull());
+    QVERIFY(board->characterRect(int(laid.size())).isNull());
     QCOMPARE(board->offsetAtPoint(onScreen(f.Label1).center()), -1);
 }
 

@@ -10,6 +10,7 @@ import contextlib
 import os
 import re
 import sys
+import time
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -29,8 +30,14 @@ FIRST_LINE = "Эта простенькая программка предназ�
 # The button boxes from the screen's right edge, at y 16 to 48.
 ABOUT, MINIMISE = 171, 115
 # Orca's keys on the keypad, NumLock off, in its desktop layout.
-WHERE_AM_I, PREVIOUS_LINE, NEXT_LINE, NEXT_WORD = "KP_Enter", "KP_Home", "KP_Prior", "KP_Right"
+WHERE_AM_I, NEXT_WORD = "KP_Enter", "KP_Right"
+PREVIOUS_LINE, CURRENT_LINE, NEXT_LINE = "KP_Home", "KP_Up", "KP_Prior"
 REVIEW_OBJECT, LEFT_CLICK = "KP_Insert+KP_Begin", "KP_Divide"
+
+
+def seconds_word(n):
+    """The form that the test's counts of seconds, 20 to 59, take."""
+    return {1: "секунда", 2: "секунды", 3: "секунды", 4: "секунды"}.get(n % 10, "секунд")
 
 
 def words_at(utterances):
@@ -110,11 +117,26 @@ class OrcaTest(harness.ProgramTest):
 
     def test_where_am_i_and_flat_review_read_the_words(self):
         with self.listening() as (session, reader):
-            self.open(session, reader)
+            _, window, _, _ = self.open(session, reader)
             since = reader.mark()
             session.key(WHERE_AM_I)
             said = reader.wait_said(lambda text: WORDS.search(text), TIMEOUT, "Where Am I", since)
             self.assertEqual(said[-2:-1], [BOARD], said)
+
+            # The board's line, read once a second as it counts, from a moment when its words
+            # are short ("45 секунд") on to when they have grown ("44 секунды"): whole each time.
+            harness.wait_until(lambda: seconds_left(session.title(window)) % 60 <= 46, TIMEOUT,
+                               "46 seconds left in the minute")
+            heard = []
+            for _ in range(6):
+                since = reader.mark()
+                session.key(CURRENT_LINE)
+                heard += reader.wait_said(bool, TIMEOUT, "the board's line", since)
+                time.sleep(1)  # the next second
+            for line in heard:
+                match = re.fullmatch(r"2 дня 3 часа 1 минута (\d+) (\w+)", " ".join(line.split()))
+                self.assertTrue(match, heard)
+                self.assertEqual(match.group(2), seconds_word(int(match.group(1))), heard)
 
             # From the board up to the top line, then down line by line.
             lines = []
@@ -123,7 +145,7 @@ class OrcaTest(harness.ProgramTest):
                 session.key(key)
                 lines += reader.wait_said(bool, TIMEOUT, f"the line of {key}", since)
             self.assertEqual(lines[0], f"{HEADLINE} О программе Свернуть Закрыть", lines)
-            self.assertRegex(lines[1], r"^2 дня 3 часа 1 минута \d+ секунд[аы]?$")
+            self.assertRegex(" ".join(lines[1].split()), r"^2 дня 3 часа 1 минута \d+ секунд[аы]?$")
             self.assertEqual(lines[2], "Дни Часы Минуты Секунды", lines)
 
     def test_about_panel_is_announced_and_tabbed_through(self):
@@ -161,7 +183,8 @@ class OrcaTest(harness.ProgramTest):
                     self.review_to(session, reader, name)
                     since = reader.mark()
                     session.key(REVIEW_OBJECT)
-                    said = reader.wait_said(lambda text: "push button" in text, TIMEOUT, name, since)
+                    said = reader.wait_said(lambda text: "push button" in text, TIMEOUT, name,
+                                            since)
                     self.assertEqual(said[-1], f"{name} push button.", said)
                     since = reader.mark()
                     session.key(LEFT_CLICK)
