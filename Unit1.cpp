@@ -5,6 +5,9 @@
 #include "Environment.h"
 #include "Spoken.h"
 
+#include <algorithm>
+#include <array>
+
 TForm1 *Form1 = nullptr;
 
 TForm1::TForm1() : TForm(QStringLiteral("TForm1"), QStringLiteral(":/Unit1.dfm")) {}
@@ -59,12 +62,29 @@ void TForm1::Loaded() {
     for (vcl::TRzLEDDisplay *display :
          {Days, RzLEDDisplay1, Hours, RzLEDDisplay2, Minutes, RzLEDDisplay3, Seconds})
         display->AccessibleLeftOut = true;
+    // Each count lies over its display. Until the first tick, which makes the board what a
+    // screen reader takes for the focus, the displays show no count: the board says none.
+    // Each takes the room of its longest form, so that the words keep their places as they count.
+    std::array<int, 4> longest{};
+    for (unsigned n = 0; n < 60; ++n) {
+        const auto counts = SpokenCounts(n, n, n, n);
+        for (std::size_t i = 0; i < counts.size(); ++i)
+            longest[i] = std::max(longest[i], int(QString::fromStdString(counts[i]).size()));
+    }
     Panel1->AccessibleName = Label5->Caption();
-    Panel1->AccessibleValue = [this] {
-        return QString::fromStdString(
-            SpokenCountdown(Days->Caption().toUInt(), Hours->Caption().toUInt(),
-                            Minutes->Caption().toUInt(), Seconds->Caption().toUInt()));
+    Panel1->AccessibleValue = [this, longest]() -> QList<vcl::TControl::AccessiblePiece> {
+        if (!Panel1->AccessibleFocusable()) return {};
+        const auto counts = SpokenCounts(Days->Caption().toUInt(), Hours->Caption().toUInt(),
+                                         Minutes->Caption().toUInt(), Seconds->Caption().toUInt());
+        return {{QString::fromStdString(counts[0]), Days, longest[0]},
+                {QString::fromStdString(counts[1]), Hours, longest[1]},
+                {QString::fromStdString(counts[2]), Minutes, longest[2]},
+                {QString::fromStdString(counts[3]), Seconds, longest[3]}};
     };
+    // Opened, the about panel is what a screen reader takes for the focus: it says its name and
+    // then its text, one paragraph whose lines end in spaces.
+    Panel2->AccessibleDescription = [this] { return Memo1->Lines().join(QString()); };
+    Panel2->SetAccessibleFocusable(true);
 }
 
 void TForm1::FormShow(vcl::TObject *) {
@@ -87,6 +107,9 @@ void TForm1::TimerTimer(vcl::TObject *) {
     Seconds->SetCaption(QString::fromStdString(texts.SecondsText));
     vcl::Application->SetTitle(Days->Caption() + "d:" + Hours->Caption() +
                                "h:" + Minutes->Caption() + "m:" + Seconds->Caption() + "s");
+    // From the first count on, a screen reader hears the board as the window's focus: when the
+    // window is activated, it says the time left.
+    Panel1->SetAccessibleFocusable(true);
 }
 
 // The window buttons: a grey picture over a green one; hiding the grey one lights the button.

@@ -23,7 +23,8 @@ std::string counted(unsigned n, const Noun &noun) {
 
 } // namespace
 
-std::string SpokenCountdown(unsigned days, unsigned hours, unsigned minutes, unsigned seconds) {
-    return counted(days, Days) + " " + counted(hours, Hours) + " " + counted(minutes, Minutes) +
-           " " + counted(seconds, Seconds);
+std::array<std::string, 4> SpokenCounts(unsigned days, unsigned hours, unsigned minutes,
+                                        unsigned seconds) {
+    return {counted(days, Days), counted(hours, Hours), counted(minutes, Minutes),
+            counted(seconds, Seconds)};
 }

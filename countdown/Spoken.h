@@ -1,7 +1,9 @@
 #pragma once
 
+#include <array>
 #include <string>
 
-// The countdown read out in Russian words with the right plural forms, e.g.
-// "26 дней 9 часов 52 минуты 51 секунда" (UTF-8).
-std::string SpokenCountdown(unsigned days, unsigned hours, unsigned minutes, unsigned seconds);
+// The four counts of the countdown in Russian words, each with its unit in the right plural
+// form, e.g. {"26 дней", "9 часов", "52 минуты", "51 секунда"} (UTF-8).
+std::array<std::string, 4> SpokenCounts(unsigned days, unsigned hours, unsigned minutes,
+                                        unsigned seconds);

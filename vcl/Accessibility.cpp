@@ -1,8 +1,9 @@
 #include "Accessibility.h"
 
-#include "Control.h"
+#include "Forms.h"
 
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QRect>
 
 namespace vcl {
@@ -12,7 +13,8 @@ namespace {
 // A control as assistive technology sees it. The tree runs from control to control: the
 // widgets that only carry them (the form's scroll area and its client) and the controls that
 // AccessibleShown leaves out are not in it. A control with a value gives it as its text too,
-// which is what screen readers read of an object that takes no focus.
+// which is what screen readers read of an object that takes no focus, laid out over the
+// controls that its pieces name, so that they find it where it shows on the screen.
 class ControlAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
     explicit ControlAccessible(TControl *control) : QAccessibleWidget(control) {}
@@ -35,10 +37,38 @@ public:
             const QString caption = c->AccessibleCaption();
             if (!caption.isEmpty()) return caption;
         }
+        if (t == QAccessible::Description && c->AccessibleDescription)
+            return c->AccessibleDescription();
         // AT-SPI has no text value: there the value reaches readers as description and text.
         if ((t == QAccessible::Value || t == QAccessible::Description) && c->AccessibleValue)
-            return c->AccessibleValue();
+            return value();
         return QAccessibleWidget::text(t);
+    }
+
+    // Focused for assistive technology alone: the keyboard focus stays where it is.
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        TControl *c = control();
+        if (c->AccessibleFocusable()) {
+            s.focusable = true;
+            const auto *form = dynamic_cast<const TForm *>(c->window());
+            s.focused = form && form->AccessibleFocus() == c;
+        }
+        return s;
+    }
+
+    // What has the focus within this control: the keyboard's, or the one that assistive
+    // technology is told of (UI Automation asks for it on activation and on each focus event).
+    // Not Qt's memory of the child focused last, which outlives the focus.
+    QAccessibleInterface *focusChild() const override {
+        const QWidget *w = widget();
+        const auto *form = dynamic_cast<const TForm *>(w->window());
+        QWidget *focus = form ? form->AccessibleFocus() : nullptr;
+        if (!focus) focus = QApplication::focusWidget();
+        if (!focus || (focus != w && !w->isAncestorOf(focus))) return nullptr;
+        QAccessibleInterface *found = QAccessible::queryAccessibleInterface(focus);
+        QAccessibleInterface *inner = found && found != this ? found->focusChild() : nullptr;
+        return inner ? inner : found;
     }
 
     QAccessibleInterface *parent() const override {
@@ -73,9 +103,9 @@ public:
             c, [c] { Dispatch([c] { c->OnClick(c); }); }, Qt::QueuedConnection);
     }
 
-    // The value as a text with neither a caret nor a selection, laid out nowhere of its own.
-    QString text(int start, int end) const override { return value().mid(start, end - start); }
-    int characterCount() const override { return int(value().size()); }
+    // The value as a text with neither a caret nor a selection.
+    QString text(int start, int end) const override { return laidOut().mid(start, end - start); }
+    int characterCount() const override { return int(laidOut().size()); }
     QString attributes(int, int *start, int *end) const override {
         *start = 0;
         *end = characterCount();
@@ -88,13 +118,61 @@ public:
     void addSelection(int, int) override {}
     void removeSelection(int) override {}
     void setSelection(int, int, int) override {}
-    QRect characterRect(int) const override { return {}; }
-    int offsetAtPoint(const QPoint &) const override { return -1; }
+    QRect characterRect(int offset) const override {
+        const QList<QRect> cells = characterRects();
+        return offset >= 0 && offset < cells.size() ? cells[offset] : QRect();
+    }
+    int offsetAtPoint(const QPoint &point) const override {
+        const QList<QRect> cells = characterRects();
+        for (int i = 0; i < cells.size(); ++i)
+            if (cells[i].contains(point)) return i;
+        return -1;
+    }
     void scrollToSubstring(int, int) override {}
 
 private:
-    QString value() const { return control()->AccessibleValue(); }
     TControl *control() const { return static_cast<TControl *>(widget()); }
+
+    QString value() const {
+        QStringList texts;
+        for (const TControl::AccessiblePiece &piece : control()->AccessibleValue())
+            texts << piece.text;
+        return texts.join(' ');
+    }
+
+    // The value as the text interface gives it: each piece filled up to its width.
+    QString laidOut() const {
+        QStringList texts;
+        for (const TControl::AccessiblePiece &piece : control()->AccessibleValue())
+            texts << piece.text.leftJustified(piece.width);
+        return texts.join(' ');
+    }
+
+    // On the screen, one per character of the text: a piece's characters share the width of its
+    // control evenly, and the space after a piece fills the gap to the control of the next one.
+    QList<QRect> characterRects() const {
+        QList<QRect> cells;
+        const QList<TControl::AccessiblePiece> pieces = control()->AccessibleValue();
+        const auto place = [this](const QWidget *over) {
+            const QWidget *w = over ? over : widget();
+            return QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
+        };
+        for (qsizetype p = 0; p < pieces.size(); ++p) {
+            const QRect r = place(pieces[p].over);
+            const qsizetype n = std::max(pieces[p].text.size(), qsizetype(pieces[p].width));
+            for (qsizetype i = 0; i < n; ++i) {
+                const int left = r.left() + int(r.width() * i / n);
+                const int right = r.left() + int(r.width() * (i + 1) / n);
+                cells << QRect(left, r.top(), right - left, r.height());
+            }
+            if (p + 1 < pieces.size()) {
+                const int next = place(pieces[p + 1].over).left();
+                cells << QRect(r.right() + 1, r.top(), std::max(0, next - r.right() - 1),
+                               r.height());
+            }
+        }
+        return cells;
+    }
 
     QList<QWidget *> children() const {
         QList<QWidget *> found;

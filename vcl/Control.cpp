@@ -77,6 +77,12 @@ void TControl::SetVisible(bool visible) {
     setVisible(visible);
 }
 
+void TControl::SetAccessibleFocusable(bool focusable) {
+    if (focusable == m_accessibleFocusable) return;
+    m_accessibleFocusable = focusable;
+    if (auto *form = dynamic_cast<TControl *>(window())) form->AccessibleFocusMayMove(false);
+}
+
 QColor TControl::Color() const {
     const TControl *parent = ParentControl();
     return m_parentColor && parent ? parent->Color() : m_color;

@@ -56,11 +56,26 @@ public:
     TNotifyEvent OnClick;
     TMouseMoveEvent OnMouseMove;
 
-    // What assistive technology reads as the control's name and value (also given as its
-    // description, which AT-SPI readers read), asked for only when it reads them: kept here
-    // rather than in QWidget, whose setter wakes the accessibility bridge at start-up.
+    // What assistive technology reads as the control's name, value and description, asked for
+    // only when it reads them: kept here rather than in QWidget, whose setter wakes the
+    // accessibility bridge at start-up. The value comes in pieces, each laid out over a control
+    // of its own (over this one where it names none); read, they are joined by spaces. It is
+    // also the description, which AT-SPI readers read, where AccessibleDescription gives none.
+    // As a text, each piece takes at least width characters, spaces filling the rest: a text
+    // that changes keeps its length, and a screen reader's review, which holds on to offsets,
+    // never cuts it short.
+    struct AccessiblePiece {
+        QString text;
+        const QWidget *over = nullptr;
+        int width = 0;
+    };
     QString AccessibleName;
-    std::function<QString()> AccessibleValue;
+    std::function<QList<AccessiblePiece>()> AccessibleValue;
+    std::function<QString()> AccessibleDescription;
+    // Whether assistive technology may take the control for the focus of its window while no
+    // control has the keyboard's (TForm::AccessibleFocus); the keyboard never gives it the focus.
+    bool AccessibleFocusable() const { return m_accessibleFocusable; }
+    void SetAccessibleFocusable(bool focusable);
     // What assistive technology takes the control for, a QAccessible::Role.
     virtual int AccessibleRole() const;
     // The name when AccessibleName gives none, such as a label's text.
@@ -88,6 +103,10 @@ public:
     };
 
 protected:
+    // The focus that assistive technology is to be told of may have moved; again: tell it even
+    // when it has not, as after an activation of the window. The form, which holds it, tells.
+    virtual void AccessibleFocusMayMove(bool /*again*/) {}
+
     // A change of the font or the colour that this control, or its parent, draws with.
     virtual void FontChanged() {}
     // FontChanged now, or when the fonts come in.
@@ -106,6 +125,7 @@ private:
     QColor m_color = Qt::black;
     TFont m_font;
     bool m_fontPending = false;
+    bool m_accessibleFocusable = false;
     friend class MouseCapture;
     void handleMove(QMouseEvent *event, QPoint pos);
     void handleRelease(QMouseEvent *event, QPoint pos);

@@ -7,6 +7,7 @@
 #include "PropertyEcho.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileInfo>
@@ -17,6 +18,7 @@
 #include <QWindow>
 
 #include <cmath>
+#include <utility>
 
 namespace vcl {
 
@@ -61,6 +63,12 @@ TForm::TForm(const QString &className, const QString &resource)
     m_client->installEventFilter(this);
     // Until the description gives its client size: nothing measures the window for one.
     resize(640, 480);
+    // A keyboard focus that leaves the controls, such as that of a panel that closes, leaves
+    // assistive technology the focus of the window's own.
+    m_focusWatch =
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+            if (!now || now == this) AccessibleFocusMayMove(true);
+        });
 }
 
 // The scroll area fills the window; placed by hand, as a layout would ask it for a size hint
@@ -70,7 +78,11 @@ void TForm::resizeEvent(QResizeEvent *event) {
     TControl::resizeEvent(event);
 }
 
-TForm::~TForm() = default;
+TForm::~TForm() {
+    // The controls that go away with the window take the keyboard focus with them, after this
+    // destructor has run.
+    disconnect(m_focusWatch);
+}
 
 void TForm::Build() {
     QFile file(m_resource);
@@ -204,6 +216,7 @@ void TForm::showEvent(QShowEvent *event) {
 }
 
 void TForm::changeEvent(QEvent *event) {
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) AccessibleFocusMayMove(true);
     if (event->type() == QEvent::WindowStateChange && !Minimized() && !m_onShowRan) {
         // Started minimised: the first restore is the window's first real showing.
         m_holdOnShow = false;
@@ -223,7 +236,8 @@ void TForm::keyPressEvent(QKeyEvent *event) {
     // Only an Enter that the focused control left alone reaches the form.
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-        for (TControl *control : m_client->findChildren<TControl *>()) {
+        // findChildren takes every widget for a control: each is asked what it is.
+        for (QWidget *control : m_client->findChildren<QWidget *>()) {
             auto *button = dynamic_cast<IDefaultButton *>(control);
             if (button && button->Default() && control->isVisible() && control->isEnabled()) {
                 event->accept();
@@ -251,6 +265,7 @@ bool TForm::eventFilter(QObject *watched, QEvent *event) {
         case QEvent::Show:
         case QEvent::Hide:
             updateScrollRange();
+            AccessibleFocusMayMove(false);
             break;
         default:
             break;
@@ -269,6 +284,41 @@ void TForm::updateScrollRange() {
         bottom = std::max(bottom, child->Top() + child->Height());
     }
     m_client->setMinimumSize(right, bottom);
+}
+
+TControl *TForm::AccessibleFocus() const {
+    const QWidget *keyboard = QApplication::focusWidget();
+    if (!isActiveWindow() || (keyboard && keyboard != this && isAncestorOf(keyboard)))
+        return nullptr;
+    // Depth first in the order of creation: a later control lies above an earlier one. Every
+    // widget is a QWidget to findChildren, controls or not.
+    TControl *found = nullptr;
+    for (QWidget *widget : m_client->findChildren<QWidget *>()) {
+        auto *control = dynamic_cast<TControl *>(widget);
+        if (control && control->AccessibleFocusable() && control->isVisible()) found = control;
+    }
+    return found;
+}
+
+// Told once all that moved it is done: after Qt has given the keyboard focus on an activation,
+// and after its own news of the window's activation, which readers speak first.
+void TForm::AccessibleFocusMayMove(bool again) {
+    m_tellAgain = m_tellAgain || again;
+    if (m_tellPending) return;
+    m_tellPending = true;
+    QMetaObject::invokeMethod(
+        this, [this] { tellAccessibleFocus(); }, Qt::QueuedConnection);
+}
+
+void TForm::tellAccessibleFocus() {
+    m_tellPending = false;
+    const bool again = std::exchange(m_tellAgain, false);
+    TControl *focus = AccessibleFocus();
+    if (focus == m_toldFocus && !again) return;
+    m_toldFocus = focus;
+    if (!focus) return;
+    QAccessibleEvent event(focus, QAccessible::Focus);
+    QAccessible::updateAccessibility(&event);
 }
 
 int TForm::AccessibleRole() const {

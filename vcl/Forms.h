@@ -2,6 +2,8 @@
 
 #include "Control.h"
 
+#include <QPointer>
+
 class QScrollArea;
 
 namespace vcl {
@@ -59,6 +61,12 @@ public:
     void Minimize();
     bool Minimized() const;
 
+    // What assistive technology is told has the focus while the window is active and no control
+    // has the keyboard's: the topmost shown control that may take it (AccessibleFocusable), or
+    // nullptr. Screen readers speak it when the window is activated, as they would a focused
+    // control, and when it changes.
+    TControl *AccessibleFocus() const;
+
     TNotifyEvent OnShow;
 
 protected:
@@ -71,10 +79,12 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void AccessibleFocusMayMove(bool again) override;
 
 private:
     void updateScrollRange();
     void runOnShow();
+    void tellAccessibleFocus();
 
     QString m_className;
     QString m_resource;
@@ -88,6 +98,11 @@ private:
     bool m_onShowRan = false;
     bool m_exposed = false;
     bool m_waitingForScreen = false;
+    // The focus that assistive technology was told of last, and a telling that is on its way.
+    QPointer<TControl> m_toldFocus;
+    QMetaObject::Connection m_focusWatch;
+    bool m_tellPending = false;
+    bool m_tellAgain = false;
 };
 
 } // namespace vcl

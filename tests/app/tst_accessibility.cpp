@@ -2,6 +2,7 @@
 #include "Program.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QTest>
 
 using namespace vcl;
@@ -44,10 +45,12 @@ class AccessibilityTest : public QObject {
 
 private slots:
     void boardReadsTheCountdown();
+    void boardTextLiesOverItsDisplays();
     void treeShowsEachControlOnce();
     void pressActsLikeAClick_data();
     void pressActsLikeAClick();
     void textBoxGivesItsText();
+    void focusIsForAssistiveTechnologyOnly();
 };
 
 void AccessibilityTest::boardReadsTheCountdown() {
@@ -55,27 +58,99 @@ void AccessibilityTest::boardReadsTheCountdown() {
     Environment::SetClock([&] { return now; });
     Program p;
     p.show();
-    QCOMPARE(text(Form1->Panel1, QAccessible::Name), QString("До Нового Года осталось..."));
+    TForm1 &f = p.form();
+    QCOMPARE(text(f.Panel1, QAccessible::Name), QString("До Нового Года осталось..."));
+    QAccessibleTextInterface *board =
+        QAccessible::queryAccessibleInterface(f.Panel1)->textInterface();
+    QVERIFY(board);
+    // Before the first tick the displays show "00", which is no count: nothing is said.
+    QCOMPARE(board->characterCount(), 0);
+    for (QAccessible::Text t : {QAccessible::Value, QAccessible::Description})
+        QCOMPARE(text(f.Panel1, t), QString());
+
     QAccessible::installUpdateHandler(recordEvent);
     events.clear();
+    // 51 секунда, 50 секунд, 49 секунд: the words grow and shrink, the text keeps its length,
+    // so that a review that holds on to its offsets reads them whole.
+    QList<int> lengths;
     for (int i = 0; i < 3; ++i) {
-        Form1->TimerTimer(Form1->Timer);
+        f.TimerTimer(f.Timer);
+        lengths << board->characterCount();
         now += 1s;
     }
     QAccessible::installUpdateHandler(nullptr);
+    QCOMPARE(lengths, QList<int>(3, lengths[0]));
     const QString words("26 дней 9 часов 52 минуты 49 секунд");
     for (QAccessible::Text t : {QAccessible::Value, QAccessible::Description})
-        QCOMPARE(text(Form1->Panel1, t), words);
-    QAccessibleTextInterface *board =
-        QAccessible::queryAccessibleInterface(Form1->Panel1)->textInterface();
-    QVERIFY(board);
-    QCOMPARE(board->text(0, board->characterCount()), words);
+        QCOMPARE(text(f.Panel1, t), words);
+    QCOMPARE(board->text(0, board->characterCount()).simplified(), words);
     int start = -1, end = -1;
     QCOMPARE(board->textAtOffset(3, QAccessible::WordBoundary, &start, &end), QString("дней"));
     // Read when asked, never announced every second.
     QVERIFY(!events.contains(QAccessible::ValueChanged));
     QVERIFY(!events.contains(QAccessible::DescriptionChanged));
     Environment::SetClock({});
+}
+
+// Where each count lies on the screen: over its display, the spaces over the colons between
+// them, so that a screen reader's review finds the words where the digits show.
+void AccessibilityTest::boardTextLiesOverItsDisplays() {
+    Program p;
+    p.show();
+    TForm1 &f = p.form();
+    f.TimerTimer(f.Timer);
+    QAccessibleTextInterface *board =
+        QAccessible::queryAccessibleInterface(f.Panel1)->textInterface();
+    const QString words = text(f.Panel1, QAccessible::Description);
+    const QString laid = board->text(0, board->characterCount());
+    const auto onScreen = [](QWidget *w) { return QRect(w->mapToGlobal(QPoint()), w->size()); };
+    QRect all;
+    const auto lieIn = [&](int from, int to, const QRect &area) {
+        for (int i = from; i < to; ++i) {
+            const QRect cell = board->characterRect(i);
+            if (cell.isEmpty() || !area.contains(cell))
+                return QString("character %1 '%2' at %3,%4 %5x%6 is not over %7,%8 %9x%10")
+                    .arg(i)
+                    .arg(laid[i])
+                    .arg(cell.x())
+                    .arg(cell.y())
+                    .arg(cell.width())
+                    .arg(cell.height())
+                    .arg(area.x())
+                    .arg(area.y())
+                    .arg(area.width())
+                    .arg(area.height());
+            if (board->offsetAtPoint(cell.center()) != i)
+                return QString("character %1 is not found at its centre").arg(i);
+            all |= cell;
+        }
+        return QString();
+    };
+    // "26 дней" over Days, then the room it leaves and the space over Days and the colon, "9
+    // часов" over Hours, and so on.
+    const QStringList w = words.split(' ');
+    QCOMPARE(w.size(), 8);
+    const QList<QWidget *> displays = {f.Days, f.Hours, f.Minutes, f.Seconds};
+    const QList<QWidget *> colons = {f.RzLEDDisplay1, f.RzLEDDisplay2, f.RzLEDDisplay3};
+    QList<int> starts;
+    for (int k = 0, from = 0; k < 4; ++k) {
+        starts << int(laid.indexOf(w[2 * k] + ' ' + w[2 * k + 1], from));
+        QVERIFY2(starts.last() >= from, qPrintable(laid));
+        from = starts.last() + 1;
+    }
+    starts << int(laid.size());
+    for (int k = 0; k < 4; ++k) {
+        const int end = starts[k] + int(w[2 * k].size() + 1 + w[2 * k + 1].size());
+        QCOMPARE(lieIn(starts[k], end, onScreen(displays[k])), QString());
+        const QRect after =
+            k < 3 ? onScreen(displays[k]) | onScreen(colons[k]) : onScreen(f.Seconds);
+        QCOMPARE(lieIn(end, starts[k + 1], after), QString());
+    }
+    // One line, left to right along the row of displays; nothing past its ends.
+    QCOMPARE(all.top(), onScreen(f.Days).top());
+    QCOMPARE(all.bottom(), onScreen(f.Days).bottom());
+    QVERIFY(board->characterRect(int(laid.size())).isNull());
+    QCOMPARE(board->offsetAtPoint(onScreen(f.Label1).center()), -1);
 }
 
 void AccessibilityTest::treeShowsEachControlOnce() {
@@ -151,6 +226,72 @@ void AccessibilityTest::textBoxGivesItsText() {
         if (QAccessibleTextInterface *t = memo->child(i)->textInterface())
             found = t->text(0, t->characterCount());
     QCOMPARE(found.trimmed(), Form1->Memo1->Text().trimmed());
+}
+
+// The board and the opened about panel are what a screen reader is told has the focus while no
+// control has the keyboard's; the keyboard focus itself goes where it always went.
+void AccessibilityTest::focusIsForAssistiveTechnologyOnly() {
+    ShownProgram p;
+    TForm1 &f = p.form();
+    f.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    QWidget other;
+    const auto focus = [&] {
+        QStringList found;
+        for (TControl *c : {f.Panel1, f.Panel2}) {
+            const QAccessible::State state = QAccessible::queryAccessibleInterface(c)->state();
+            if (state.focused != (f.AccessibleFocus() == c))
+                return QString("%1 focused: %2").arg(c->Name()).arg(state.focused);
+            if (state.focused) found << c->Name();
+        }
+        // Asked of the window, as UI Automation asks: the same object.
+        QWidget *keyboard = QApplication::focusWidget();
+        QObject *inside = f.AccessibleFocus();
+        if (!inside && keyboard && (keyboard == &f || f.isAncestorOf(keyboard))) inside = keyboard;
+        const QAccessibleInterface *child = QAccessible::queryAccessibleInterface(&f)->focusChild();
+        if ((child ? child->object() : nullptr) != inside)
+            return QString("the window's focus child is %1")
+                .arg(child ? child->text(QAccessible::Name) : "none");
+        if (keyboard && keyboard != &f)
+            found << "keyboard in " + (f.Memo1->isAncestorOf(keyboard) ? f.Memo1->Name()
+                                                                       : keyboard->objectName());
+        return found.join(", ");
+    };
+    const QList<QPair<const char *, std::function<void()>>> steps = {
+        // Before the first tick the board shows no count yet, and is nobody's focus.
+        {"", [] {}},
+        {"Panel1", [&] { f.TimerTimer(f.Timer); }},
+        {"Panel1", [&] { QTest::keyClick(&f, Qt::Key_Tab); }},
+        {"Panel2", [&] { f.q2Click(f.q2); }},
+        {"keyboard in Memo1", [&] { QTest::keyClick(&f, Qt::Key_Tab); }},
+        {"Panel1",
+         [&] {
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+             QTest::keyClick(f.ok, Qt::Key_Space);
+         }},
+        {"",
+         [&] {
+             other.show();
+             other.activateWindow();
+             QVERIFY(QTest::qWaitForWindowActive(&other));
+         }},
+        {"Panel1",
+         [&] {
+             f.activateWindow();
+             QVERIFY(QTest::qWaitForWindowActive(&f));
+         }},
+    };
+    for (const auto &[expected, step] : steps) {
+        step();
+        QCoreApplication::processEvents();
+        QCOMPARE(focus(), QString(expected));
+    }
+    for (TControl *c : {f.Panel1, f.Panel2}) {
+        QVERIFY(QAccessible::queryAccessibleInterface(c)->state().focusable);
+        QCOMPARE(c->focusPolicy(), Qt::NoFocus);
+    }
+    // Opened, the about panel says its text after its name: one paragraph.
+    QCOMPARE(text(f.Panel2, QAccessible::Description), f.Memo1->Lines().join(QString()));
 }
 
 QTEST_MAIN(AccessibilityTest)

@@ -111,8 +111,10 @@ void CountdownTest::spoken_data() {
 void CountdownTest::spoken() {
     QFETCH(QList<unsigned>, counts);
     QFETCH(QString, words);
-    QCOMPARE(QString::fromStdString(SpokenCountdown(counts[0], counts[1], counts[2], counts[3])),
-             words);
+    const auto spoken = SpokenCounts(counts[0], counts[1], counts[2], counts[3]);
+    QCOMPARE(
+        QString::fromStdString(spoken[0] + " " + spoken[1] + " " + spoken[2] + " " + spoken[3]),
+        words);
 }
 
 QTEST_APPLESS_MAIN(CountdownTest)

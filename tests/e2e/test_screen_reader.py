@@ -117,9 +117,11 @@ class ScreenReaderTest(harness.ProgramTest):
                 board = self.board(frame)
                 # Worked out when asked: the words agree with the title of the same moment.
                 # Its description and its text, which a reader reads of an object without focus.
+                # The text keeps the room of each count's longest form, filled with spaces.
                 def agreeing():
                     before = atspi.fresh(frame).name
-                    said = (atspi.fresh(board).description, board.queryText().getText(0, -1))
+                    said = (atspi.fresh(board).description,
+                            " ".join(board.queryText().getText(0, -1).split()))
                     return (before, said) if before == atspi.fresh(frame).name else None
                 title, said = harness.wait_until(agreeing, TIMEOUT, "a steady reading")
                 seconds = int(TITLE.match(title).group(4))

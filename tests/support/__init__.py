@@ -11,4 +11,5 @@
     harness    the program under test on an X desktop, for unittest
     wine       the Windows build under Wine on such a desktop
     atspi      a screen reader's view over AT-SPI
+    orca       Orca itself on a session, and what it says
 """
