@@ -1,6 +1,7 @@
 #include "Graphics.h"
 
 #include "Platform.h"
+#include "Startup.h"
 
 #include <QFontDatabase>
 #include <QPainter>
@@ -32,8 +33,16 @@ std::optional<QColor> ColorByName(const QString &name) {
 
 namespace {
 
+QStringList availableFamilies() {
+    QStringList families = QFontDatabase::families();
+    if (families.isEmpty())
+        ReportProblem(QStringLiteral("no fonts found: every text shows as empty boxes; install a "
+                                     "font such as Liberation Sans (Debian: fonts-liberation)"));
+    return families;
+}
+
 QString substituteFamily(const QString &family) {
-    static const QStringList available = QFontDatabase::families();
+    static const QStringList available = availableFamilies();
     // A face kept only as bitmaps at one size cannot give the layout's heights.
     if (available.contains(family, Qt::CaseInsensitive) &&
         QFontDatabase::isSmoothlyScalable(family))
