@@ -4,6 +4,7 @@
 #include "Startup.h"
 
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QPainter>
 
 #include <cstdlib>
@@ -33,16 +34,8 @@ std::optional<QColor> ColorByName(const QString &name) {
 
 namespace {
 
-QStringList availableFamilies() {
-    QStringList families = QFontDatabase::families();
-    if (families.isEmpty())
-        ReportProblem(QStringLiteral("no fonts found: every text shows as empty boxes; install a "
-                                     "font such as Liberation Sans (Debian: fonts-liberation)"));
-    return families;
-}
-
 QString substituteFamily(const QString &family) {
-    static const QStringList available = availableFamilies();
+    static const QStringList available = QFontDatabase::families();
     // A face kept only as bitmaps at one size cannot give the layout's heights.
     if (available.contains(family, Qt::CaseInsensitive) &&
         QFontDatabase::isSmoothlyScalable(family))
@@ -62,6 +55,16 @@ QFont ToQFont(const TFont &font) {
     f.setUnderline(font.Style & fsUnderline);
     f.setStrikeOut(font.Style & fsStrikeOut);
     f.setKerning(false);
+    // Without a single face the system still lists its generic families, but a font resolves to
+    // none of them. Asked of the first font only, which is drawn next anyway.
+    static bool checked = false;
+    if (!checked) {
+        checked = true;
+        if (QFontInfo(f).family().isEmpty())
+            ReportProblem(QStringLiteral("no fonts found: every text shows as empty boxes; "
+                                         "install a font such as Liberation Sans (Debian: "
+                                         "fonts-liberation)"));
+    }
     return f;
 }
 
