@@ -4,6 +4,7 @@
 
 #include <QApplication>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +25,33 @@ std::atomic<bool> toolkitRunning = false;
 std::atomic<platform::ErrorOutputHold *> startOutput = nullptr;
 QtMessageHandler toolkitHandler = nullptr;
 
+// The platforms that the toolkit lists in its message on a failed start.
+QStringList platformsListedIn(const QString &toolkitMessage) {
+    static const QLatin1String intro("Available platform plugins are: ");
+    const qsizetype at = toolkitMessage.indexOf(intro);
+    if (at < 0) return {};
+    QString list = toolkitMessage.mid(at + intro.size()).section('\n', 0, 0).trimmed();
+    if (list.endsWith('.')) list.chop(1);
+    return list.split(QStringLiteral(", "), Qt::SkipEmptyParts);
+}
+
+// Why no window system started, from the toolkit's message on it.
+QString windowSystemFailure(const QString &toolkitMessage) {
+    const QStringList available = platformsListedIn(toolkitMessage);
+    QStringList asked;
+    const QString requested = qEnvironmentVariable("QT_QPA_PLATFORM");
+    for (const QString &entry : requested.split(';', Qt::SkipEmptyParts)) {
+        const QString name = entry.section(':', 0, 0).toLower();
+        // Without a list the toolkit found no platform at all.
+        if (!available.isEmpty() && !available.contains(name))
+            return QStringLiteral("QT_QPA_PLATFORM names \"%1\", a platform that Qt does not "
+                                  "have (it has %2); unset it or name one of those")
+                .arg(name, available.join(QStringLiteral(", ")));
+        asked << name;
+    }
+    return platform::WindowSystemProblem(asked);
+}
+
 [[noreturn]] void failStart(const QString &problem) {
     if (platform::ErrorOutputHold *hold = startOutput.exchange(nullptr)) hold->Drop();
     ReportProblem(problem);
@@ -35,7 +63,7 @@ QtMessageHandler toolkitHandler = nullptr;
 void onMessage(QtMsgType type, const QMessageLogContext &context, const QString &message) {
     if (type == QtFatalMsg)
         failStart(!toolkitRunning && QGuiApplication::platformName().isEmpty()
-                      ? QStringLiteral("cannot show its window: ") + WindowSystemFailure(message)
+                      ? QStringLiteral("cannot show its window: ") + windowSystemFailure(message)
                       : message);
     // The program starts no thread of its own: each of the toolkit's is one that the window
     // waits for (its events, its bus), so without it the window would never come or answer.
@@ -77,31 +105,6 @@ void ReportProblem(const QString &problem) {
         programName().isEmpty() ? QCoreApplication::applicationName() : programName();
     std::fprintf(stderr, "%s: %s\n", name.toLocal8Bit().constData(),
                  problem.toLocal8Bit().constData());
-}
-
-QStringList PlatformsListedIn(const QString &toolkitMessage) {
-    static const QLatin1String intro("Available platform plugins are: ");
-    const qsizetype at = toolkitMessage.indexOf(intro);
-    if (at < 0) return {};
-    QString list = toolkitMessage.mid(at + intro.size()).section('\n', 0, 0).trimmed();
-    if (list.endsWith('.')) list.chop(1);
-    return list.split(QStringLiteral(", "), Qt::SkipEmptyParts);
-}
-
-QString WindowSystemFailure(const QString &toolkitMessage) {
-    const QStringList available = PlatformsListedIn(toolkitMessage);
-    QStringList asked;
-    const QString requested = qEnvironmentVariable("QT_QPA_PLATFORM");
-    for (const QString &entry : requested.split(';', Qt::SkipEmptyParts)) {
-        const QString name = entry.section(':', 0, 0).toLower();
-        // Without a list the toolkit found no platform at all.
-        if (!available.isEmpty() && !available.contains(name))
-            return QStringLiteral("QT_QPA_PLATFORM names \"%1\", a platform that Qt does not "
-                                  "have (it has %2); unset it or name one of those")
-                .arg(name, available.join(QStringLiteral(", ")));
-        asked << name;
-    }
-    return platform::WindowSystemProblem(asked);
 }
 
 } // namespace vcl

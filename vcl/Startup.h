@@ -29,10 +29,4 @@ private:
 // program's name: what could not be done and what to do.
 void ReportProblem(const QString &problem);
 
-// The platforms that the toolkit lists in its message on a failed start.
-QStringList PlatformsListedIn(const QString &toolkitMessage);
-
-// Why no window system started, from the toolkit's message on it.
-QString WindowSystemFailure(const QString &toolkitMessage);
-
 } // namespace vcl
