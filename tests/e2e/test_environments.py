@@ -117,6 +117,24 @@ def sanitized(program):
     return "libasan" in linked
 
 
+def headline(shot):
+    left, top, right, bottom = countdown.HEADLINE
+    return [shot.pixel(x, y) for y in range(top, bottom + 1) for x in range(left, right + 1)]
+
+
+def steady_headline(session):
+    """The headline's pixels once it is drawn in its font: the same twice running."""
+    last = None
+
+    def same_twice():
+        nonlocal last
+        now = headline(session.screenshot())
+        same, last = now == last, now
+        return same and now
+
+    return harness.wait_until(same_twice, harness.STARTUP_TIMEOUT, "a steady headline")
+
+
 class Run:
     """One start of the program: its process, its stderr and the folder it ran in."""
 
@@ -284,22 +302,6 @@ class EnvironmentsTest(harness.ProgramTest):
 
     # The command line
 
-    def headline(self, shot):
-        left, top, right, bottom = countdown.HEADLINE
-        return [shot.pixel(x, y) for y in range(top, bottom + 1) for x in range(left, right + 1)]
-
-    def steady_headline(self, session):
-        """The headline once it is drawn in its fonts: the same twice running."""
-        last = None
-
-        def same_twice():
-            nonlocal last
-            now = self.headline(session.screenshot())
-            same, last = now == last, now
-            return same and now
-
-        return harness.wait_until(same_twice, harness.STARTUP_TIMEOUT, "a steady headline")
-
     def test_toolkit_takes_no_options_from_the_command_line(self):
         session = self.enterContext(harness.XSession(WIDTH, HEIGHT))
         stylesheet = os.path.join(session.workdir, "red.qss")
@@ -313,7 +315,7 @@ class EnvironmentsTest(harness.ProgramTest):
             return run, window, before
 
         run, window, before = shown()
-        reference = self.steady_headline(session)
+        reference = steady_headline(session)
         wm_class = session.property(window, "WM_CLASS")
         run.process.signal(signal.SIGTERM)
         self.assertEnded(session, run, 0, before)
@@ -322,7 +324,7 @@ class EnvironmentsTest(harness.ProgramTest):
             args = [a.format(stylesheet=stylesheet) for a in options]
             with self.subTest(" ".join(options)):
                 run, window, before = shown(args)
-                harness.wait_until(lambda: self.headline(session.screenshot()) == reference,
+                harness.wait_until(lambda: headline(session.screenshot()) == reference,
                                    harness.STARTUP_TIMEOUT, "the headline as without options")
                 self.assertEqual(session.property(window, "WM_CLASS"), wm_class)
                 run.process.signal(signal.SIGTERM)
