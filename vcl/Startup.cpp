@@ -96,6 +96,7 @@ Startup::Startup(int argc, char **argv) {
         toolkitRunning = true;
         startOutput = nullptr;
     }
+    platform::AvoidSilentAccessibilityBus();
 }
 
 Startup::~Startup() = default;

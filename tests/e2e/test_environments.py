@@ -45,7 +45,9 @@ class Surroundings:
     env: dict = dataclasses.field(default_factory=dict)  # None unsets a variable
     limits: dict = dataclasses.field(default_factory=dict)
     prepare: str = ""  # the name of a method that sets up a server and returns variables
-    window: bool = True  # whether the window can be shown at all
+    # What comes before SIGTERM: "shown", the window with its board; "blocked", the window up
+    # and the loop blocked for good.
+    before_end: str = "shown"
 
 
 SURROUNDINGS = [
@@ -81,10 +83,12 @@ SURROUNDINGS = [
                  prepare="silent_bus_at_a_path"),
     Surroundings("the same at an abstract address", prepare="silent_bus_at_an_abstract_address"),
     Surroundings("a stopped session bus", prepare="stopped_bus"),
-    # Qt's bridge connects to the accessibility bus as the window is first shown: the window
-    # cannot come, and only the request to end gets through.
-    Surroundings("a stopped accessibility bus", prepare="stopped_accessibility_bus",
-                 window=False),
+    # Qt's bridge connects to the bus named on the root window as the window is first shown.
+    Surroundings("a stopped accessibility bus named on the root window",
+                 prepare="stopped_accessibility_bus_on_the_root_window"),
+    # Named by the session bus, it is connected to once the loop runs, which then blocks.
+    Surroundings("a stopped accessibility bus named by the session bus",
+                 prepare="stopped_accessibility_bus_on_the_session_bus", before_end="blocked"),
     # D-Bus would start a bus of its own for the display, which would outlive the program.
     Surroundings("no session bus", env={"DBUS_SESSION_BUS_ADDRESS": None}),
     Surroundings("no fonts",
@@ -224,11 +228,10 @@ class EnvironmentsTest(harness.ProgramTest):
         before = processes.children()
         run = self.run_program(session, env, case.limits)
         if case.code == 0:
-            if case.window:
+            if case.before_end == "shown":
                 self.wait_shown(session, run)
             else:
                 self.wait_blocked(session, run)
-                self.assertEqual(session.windows_of(run.process.pid), [])
             run.process.signal(signal.SIGTERM)
         self.assertEnded(session, run, case.code, before)
         lines = self.own_lines(run)
@@ -242,10 +245,21 @@ class EnvironmentsTest(harness.ProgramTest):
             self.assertEqual(len(run.lines()), 1, run.lines())
 
     def wait_blocked(self, session, run):
-        # Qt's bus thread starts as its bridge connects: from then on the window waits on it.
-        harness.wait_until(
-            lambda: "QDBusConnection" in procfs.threads(run.process.pid).values(),
-            harness.STARTUP_TIMEOUT, "the program to connect to the accessibility bus")
+        """Waits until the window is up and the loop has waited on a lock for half a second, as
+        it does when it waits for Qt's bus thread, never in the poll of an idle loop."""
+        session.find_window(run.process.pid)
+        since = None
+
+        def blocked():
+            nonlocal since
+            now = time.monotonic()
+            if "futex" not in procfs.waiting_in(run.process.pid):
+                since = None
+                return False
+            since = since or now
+            return now - since >= 0.5
+
+        harness.wait_until(blocked, harness.STARTUP_TIMEOUT, "the loop to block")
 
     def gone_display(self, session):
         # A display number that no server has; a real one gone leaves the same behind.
@@ -279,14 +293,30 @@ class EnvironmentsTest(harness.ProgramTest):
         self.undo.append(lambda: daemon.signal(signal.SIGCONT))
         return {"DBUS_SESSION_BUS_ADDRESS": session.env["DBUS_SESSION_BUS_ADDRESS"]}
 
-    def stopped_accessibility_bus(self, session):
+    def stopped_accessibility_bus_on_the_root_window(self, session):
+        return self.stopped_accessibility_bus(session, on_the_root_window=True)
+
+    def stopped_accessibility_bus_on_the_session_bus(self, session):
+        return self.stopped_accessibility_bus(session, on_the_root_window=False)
+
+    def stopped_accessibility_bus(self, session, on_the_root_window):
         if not os.path.exists(BUS_LAUNCHER):
             self.skipTest(f"missing: {BUS_LAUNCHER} (apt-get install at-spi2-core)")
-        launcher = session.start([BUS_LAUNCHER, "--launch-immediately"],
+        # With a display the launcher names its bus on the root window; it always does on the
+        # session bus.
+        env = dict(session.env)
+        if not on_the_root_window:
+            env.pop("DISPLAY")
+        launcher = session.start([BUS_LAUNCHER, "--launch-immediately"], env=env,
                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        # The launcher names its bus on the root window, where Qt looks first.
-        harness.wait_until(lambda: "unix:" in session.run("xprop", "-root", "AT_SPI_BUS"),
-                           harness.STARTUP_TIMEOUT, "the accessibility bus")
+        if on_the_root_window:
+            harness.wait_until(lambda: "unix:" in session.run("xprop", "-root", "AT_SPI_BUS"),
+                               harness.STARTUP_TIMEOUT, "the accessibility bus")
+        else:
+            harness.wait_until(lambda: session.run(
+                "dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus",
+                "/org/a11y/bus", "org.a11y.Bus.GetAddress"), harness.STARTUP_TIMEOUT,
+                "the accessibility bus")
         daemons = harness.wait_until(lambda: child_processes(launcher.pid),
                                      harness.STARTUP_TIMEOUT, "the accessibility bus's daemon")
         for pid in daemons:

@@ -1,5 +1,5 @@
 """The figures that /proc gives of a running program: CPU time, context switches, threads,
-memory, its sockets and the signals it handles."""
+memory, its sockets, what it waits in and the signals it handles."""
 
 import os
 import re
@@ -55,6 +55,11 @@ def sockets(pid):
         except OSError:
             pass  # closed between the listing and the read
     return count
+
+
+def waiting_in(pid):
+    """The kernel function that the process's main thread waits in, such as futex_wait_queue."""
+    return _read(f"/proc/{pid}/wchan")
 
 
 def threads(pid):

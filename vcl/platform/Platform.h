@@ -67,6 +67,10 @@ QString RaiseLimits();
 // the toolkit is given none: there is then no screen reader, as without a bus.
 void AvoidSilentSessionBus();
 
+// The same for the accessibility bus that the desktop names, once the toolkit has its display and
+// before it connects: a bus that does not answer gives no screen reader, not a window that waits.
+void AvoidSilentAccessibilityBus();
+
 // Keeps what the process writes to stderr from its construction on, while the toolkit starts: a
 // failed start then shows one line of the program's, not the toolkit's and libraries' own.
 // Release writes out what was kept and ends the hold, as destruction does; Drop forgets it.

@@ -1,5 +1,7 @@
 #include "Platform.h"
 
+#include <QGuiApplication>
+
 #include <cerrno>
 #include <chrono>
 #include <cstddef>
@@ -14,6 +16,11 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+
+#if defined(TIKAROL_HAVE_XCB) && QT_CONFIG(xcb)
+#define TIKAROL_X11_BUS 1
+#include <xcb/xcb.h>
+#endif
 
 namespace vcl::platform {
 
@@ -140,6 +147,36 @@ std::string userBus() {
     return "unix:path=" + path;
 }
 
+// The accessibility bus that the desktop names on the X root window, where Qt looks first.
+std::string rootWindowBus() {
+#ifdef TIKAROL_X11_BUS
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) return {};
+    const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
+    if (!connection) return {};
+    static const char name[] = "AT_SPI_BUS";
+    // Only where the name exists: no round trip more without a desktop's accessibility bus.
+    xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, true, sizeof name - 1, name), nullptr);
+    std::string address;
+    if (atom && atom->atom != XCB_ATOM_NONE) {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+        xcb_get_property_reply_t *property = xcb_get_property_reply(
+            connection,
+            xcb_get_property(connection, false, root, atom->atom, XCB_ATOM_STRING, 0, 1024),
+            nullptr);
+        if (property)
+            address.assign(static_cast<const char *>(xcb_get_property_value(property)),
+                           size_t(xcb_get_property_value_length(property)));
+        std::free(property);
+    }
+    std::free(atom);
+    return address;
+#else
+    return {};
+#endif
+}
+
 } // namespace
 
 void AvoidSilentSessionBus() {
@@ -148,6 +185,14 @@ void AvoidSilentSessionBus() {
     // Where every socket refuses, clients fail at once by themselves.
     if (address.empty() || firstAnswer(address) == Answer::None)
         ::setenv("DBUS_SESSION_BUS_ADDRESS", NoBus, 1);
+}
+
+// Qt takes the variable first, before the root window and the session bus.
+void AvoidSilentAccessibilityBus() {
+    const char *given = std::getenv("AT_SPI_BUS_ADDRESS");
+    const std::string address = given && *given ? std::string(given) : rootWindowBus();
+    if (!address.empty() && firstAnswer(address) == Answer::None)
+        ::setenv("AT_SPI_BUS_ADDRESS", NoBus, 1);
 }
 
 } // namespace vcl::platform

@@ -2,7 +2,9 @@
 
 namespace vcl::platform {
 
-// Windows has no session bus: its screen readers use UI Automation.
+// Windows has no such buses: its screen readers use UI Automation.
 void AvoidSilentSessionBus() {}
+
+void AvoidSilentAccessibilityBus() {}
 
 } // namespace vcl::platform
