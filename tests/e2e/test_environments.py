@@ -313,10 +313,12 @@ class EnvironmentsTest(harness.ProgramTest):
             harness.wait_until(lambda: "unix:" in session.run("xprop", "-root", "AT_SPI_BUS"),
                                harness.STARTUP_TIMEOUT, "the accessibility bus")
         else:
-            harness.wait_until(lambda: session.run(
-                "dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus",
-                "/org/a11y/bus", "org.a11y.Bus.GetAddress"), harness.STARTUP_TIMEOUT,
-                "the accessibility bus")
+            # Asked without starting it: a call to the name would have the bus start a launcher
+            # of its own while this one is not there yet.
+            harness.wait_until(lambda: "boolean true" in session.run(
+                "dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
+                "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner",
+                "string:org.a11y.Bus"), harness.STARTUP_TIMEOUT, "the accessibility bus")
         daemons = harness.wait_until(lambda: child_processes(launcher.pid),
                                      harness.STARTUP_TIMEOUT, "the accessibility bus's daemon")
         for pid in daemons:
