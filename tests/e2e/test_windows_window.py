@@ -165,6 +165,15 @@ class WindowsWindowTest(wine.WineTest):
                 session.request_close(window)
                 self.assertEndsCleanly(program)
 
+    def test_failed_start_ends_with_exit_code_one(self):
+        # Qt shows its own box first; once it is closed, the program ends with 1, not in an abort.
+        program, box = self.launch(env={"WINEQT_QPA_PLATFORM": "nosuch"})
+        harness.wait_until(lambda: self.session.active_window() == box, TIMEOUT, "the box focused")
+        self.session.key("Return")
+        self.assertEqual(program.wait_exit(TIMEOUT), 1, program.log())
+        self.assertIn('QT_QPA_PLATFORM names "nosuch"', program.log())
+        harness.wait_until(lambda: not self.session.left_behind(), TIMEOUT, "nothing left")
+
 
 class WindowsSmallScreenTest(wine.WineTest):
     """The window follows the screen Windows reports."""
