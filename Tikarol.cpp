@@ -1,10 +1,9 @@
 #include "Application.h"
+#include "Startup.h"
 #include "Unit1.h"
 
-#include <QApplication>
-
 int main(int argc, char *argv[]) {
-    QApplication qt(argc, argv);
+    vcl::Startup startup(argc, argv);
     vcl::TApplication application;
     return application.Execute([] {
         vcl::Application->Initialize();

@@ -1,8 +1,10 @@
 #include "Graphics.h"
 
 #include "Platform.h"
+#include "Startup.h"
 
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QPainter>
 
 #include <cstdlib>
@@ -53,6 +55,16 @@ QFont ToQFont(const TFont &font) {
     f.setUnderline(font.Style & fsUnderline);
     f.setStrikeOut(font.Style & fsStrikeOut);
     f.setKerning(false);
+    // Without a single face the system still lists its generic families, but a font resolves to
+    // none of them. Asked of the first font only, which is drawn next anyway.
+    static bool checked = false;
+    if (!checked) {
+        checked = true;
+        if (QFontInfo(f).family().isEmpty())
+            ReportProblem(QStringLiteral("no fonts found: every text shows as empty boxes; "
+                                         "install a font such as Liberation Sans (Debian: "
+                                         "fonts-liberation)"));
+    }
     return f;
 }
 

@@ -15,6 +15,7 @@ sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 from support import harness  # noqa: E402
 import test_about_panel  # noqa: E402
 import test_countdown_window as countdown  # noqa: E402
+import test_environments as environments  # noqa: E402
 import test_window_buttons as buttons  # noqa: E402
 from support import wine  # noqa: E402
 
@@ -143,6 +144,35 @@ class WindowsWindowTest(wine.WineTest):
             harness.wait_until(ended, TIMEOUT, "the program to end", interval=0.02)
             self.assertNotIn(True, shown, "the window was shown again")
             self.assertEndsCleanly(program)
+
+    def test_toolkit_takes_no_options_from_the_command_line(self):
+        session = self.session
+        stylesheet = os.path.join(session.workdir, "red.qss")
+        with open(stylesheet, "w") as f:
+            f.write(environments.STYLESHEET)
+        program, window = self.start()
+        reference = environments.steady_headline(session)
+        session.request_close(window)
+        self.assertEndsCleanly(program)
+        for options in (("-reverse",), ("-platform", "offscreen"),
+                        ("-stylesheet", wine.windows_path(stylesheet))):
+            with self.subTest(" ".join(options)):
+                program, window = self.start(args=options)
+                harness.wait_until(
+                    lambda: environments.headline(session.screenshot()) == reference, TIMEOUT,
+                    "the headline as without options")
+                self.assertShowsTheBoard(session)
+                session.request_close(window)
+                self.assertEndsCleanly(program)
+
+    def test_failed_start_ends_with_exit_code_one(self):
+        # Qt shows its own box first; once it is closed, the program ends with 1, not in an abort.
+        program, box = self.launch(env={"WINEQT_QPA_PLATFORM": "nosuch"})
+        harness.wait_until(lambda: self.session.active_window() == box, TIMEOUT, "the box focused")
+        self.session.key("Return")
+        self.assertEqual(program.wait_exit(TIMEOUT), 1, program.log())
+        self.assertIn('QT_QPA_PLATFORM names "nosuch"', program.log())
+        harness.wait_until(lambda: not self.session.left_behind(), TIMEOUT, "nothing left")
 
 
 class WindowsSmallScreenTest(wine.WineTest):

@@ -17,6 +17,7 @@ TOP = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))
 STARTUP_TIMEOUT = 20
 TOOL_TIMEOUT = 20
 PR_SET_PDEATHSIG = 1
+PR_SET_CHILD_SUBREAPER = 36
 _libc = ctypes.CDLL(None, use_errno=True)
 
 
@@ -117,13 +118,36 @@ def build(directory, *options):
     return os.path.join(build_dir, "Tikarol")
 
 
-def _child_setup(core_dumps):
+def adopt_orphans():
+    """Makes this process the parent of every orphan among its descendants, such as the daemons a
+    program started, so that children() finds what a program left running."""
+    _libc.prctl(PR_SET_CHILD_SUBREAPER, 1)
+
+
+def children():
+    """The PIDs of this process's children that still run (not the ended ones, not reaped yet)."""
+    found = set()
+    for entry in os.listdir("/proc"):
+        try:
+            with open(f"/proc/{entry}/stat") as f:
+                # pid (comm) state ppid ...: comm may hold spaces and parentheses.
+                state, ppid = f.read().rsplit(")", 1)[1].split()[:2]
+        except (OSError, ValueError, IndexError):
+            continue
+        if int(ppid) == os.getpid() and state != "Z":
+            found.add(int(entry))
+    return found
+
+
+def _child_setup(core_dumps, limits):
     # Should this script die, nothing it started stays behind.
     end_with_parent(signal.SIGKILL)
     if core_dumps:
         # As large as allowed, so that a crash would leave a core that the caller can find.
         hard = resource.getrlimit(resource.RLIMIT_CORE)[1]
         resource.setrlimit(resource.RLIMIT_CORE, (hard, hard))
+    for which, (soft, hard) in limits.items():
+        resource.setrlimit(which, (soft, hard))
 
 
 def start(command, **kwargs):
@@ -132,11 +156,13 @@ def start(command, **kwargs):
 
 
 class Process:
-    """A started process whose raw wait status (signal, core dump) stays readable."""
+    """A started process whose raw wait status (signal, core dump) stays readable; limits maps
+    resource.RLIMIT_* to the (soft, hard) limits it starts with."""
 
-    def __init__(self, argv, core_dumps=False, **kwargs):
+    def __init__(self, argv, core_dumps=False, limits=None, **kwargs):
         self.argv = argv
-        self.popen = subprocess.Popen(argv, preexec_fn=lambda: _child_setup(core_dumps), **kwargs)
+        self.popen = subprocess.Popen(
+            argv, preexec_fn=lambda: _child_setup(core_dumps, limits or {}), **kwargs)
         # Popen returns once the exec has happened (its error pipe closes on exec).
         self.exec_time = time.monotonic()
         self.pid = self.popen.pid

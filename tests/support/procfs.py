@@ -1,5 +1,5 @@
-"""The figures that /proc gives of a running program: CPU time, context switches, threads and
-memory."""
+"""The figures that /proc gives of a running program: CPU time, context switches, threads,
+memory, its sockets, what it waits in and the signals it handles."""
 
 import os
 import re
@@ -34,6 +34,32 @@ def context_switches(pid):
                                  _read(f"/proc/{pid}/task/{tid}/status")):
             total += int(match.group(1))
     return total
+
+
+def catches(pid, signum):
+    """Whether the process has a handler of its own for signum."""
+    match = re.search(r"^SigCgt:\s+([0-9a-f]+)", _read(f"/proc/{pid}/status"), re.M)
+    return bool(match and int(match.group(1), 16) >> (signum - 1) & 1)
+
+
+def sockets(pid):
+    """How many sockets the process has open."""
+    try:
+        fds = os.listdir(f"/proc/{pid}/fd")
+    except (FileNotFoundError, ProcessLookupError):
+        return 0
+    count = 0
+    for fd in fds:
+        try:
+            count += os.readlink(f"/proc/{pid}/fd/{fd}").startswith("socket:")
+        except OSError:
+            pass  # closed between the listing and the read
+    return count
+
+
+def waiting_in(pid):
+    """The kernel function that the process's main thread waits in, such as futex_wait_queue."""
+    return _read(f"/proc/{pid}/wchan")
 
 
 def threads(pid):

@@ -234,14 +234,15 @@ class WineSession(harness.XSession):
         """Restores a window as the taskbar does."""
         self.tool("window", "restore", hex(hwnd))
 
-    def launch(self, program, clock, zone="UTC", show=None, cwd=None):
+    def launch(self, program, clock, zone="UTC", show=None, cwd=None, args=(), env=None):
         """Starts a Windows program with its wall clock starting at clock (see XSession.launch),
-        directly or, with a show command, through launch.exe as a shortcut would."""
+        directly with args or, with a show command, through launch.exe as a shortcut would; env
+        adds variables (Wine hands a Windows program those starting WINEQT_ as QT_)."""
         env = dict(self.env, LD_PRELOAD=harness.FAKETIME_LIBRARY, FAKETIME=f"@{clock}",
-                   FAKETIME_DONT_FAKE_MONOTONIC="1", NO_FAKE_STAT="1", TZ=zone)
+                   FAKETIME_DONT_FAKE_MONOTONIC="1", NO_FAKE_STAT="1", TZ=zone, **(env or {}))
         if isinstance(clock, int):
             env["FAKETIME_FMT"] = "%s"
-        command = ["wine", program]
+        command = ["wine", program, *args]
         if show is not None:
             command = ["wine", os.path.join(self.tools, "launch.exe"), str(show),
                        windows_path(program)]
@@ -291,11 +292,11 @@ class WineTest(unittest.TestCase):
             lambda: PROGRAM_NAME not in map(str.lower, self.session.windows_processes())
             and not self.session.windows_of(), WINE_TIMEOUT, "no Tikarol.exe left")
 
-    def launch(self, clock=None, show=None, program=None):
+    def launch(self, clock=None, show=None, program=None, args=(), env=None):
         """Starts the program; returns it and its window."""
         earlier = set(self.session.windows_of())
         program = self.session.launch(program or self.kit.program, clock or self.clock,
-                                      show=show)
+                                      show=show, args=args, env=env)
         try:
             window = harness.wait_until(lambda: set(self.session.windows_of()) - earlier,
                                         harness.STARTUP_TIMEOUT, "a window of Tikarol.exe")
@@ -305,9 +306,9 @@ class WineTest(unittest.TestCase):
                                  + program.log()) from None
         return program, window.pop()
 
-    def start(self, clock=None, program=None):
+    def start(self, clock=None, program=None, args=()):
         """launch, then wait until the window covers the screen."""
-        program, window = self.launch(clock, program=program)
+        program, window = self.launch(clock, program=program, args=args)
         harness.wait_until(lambda: self.session.geometry(window) == (0, 0, *self.screen),
                            harness.STARTUP_TIMEOUT, "the window to cover the screen")
         return program, window

@@ -42,6 +42,12 @@ void RestateAbove(QWidget *window);
 // part of it back.
 void SendTitle(QWidget *window);
 
+// The requests to end that reach the process before any window does, for the program's own
+// process: from this call on, until an EndRequests hears them, they end the process at once with
+// exit code 0, as nothing is built yet that could be lost; once one hears them, the process still
+// ends within a few seconds of a request, whatever its loop is blocked on.
+void HearEndRequestsFromStart();
+
 // Hears the requests to end that do not come as a close request for a window: `terminate` asks
 // the loop to end; `endSession` is called when the desktop ends the session and the loop must stop
 // at once. Both are called on the GUI thread.
@@ -54,5 +60,40 @@ private:
     struct Watch;
     Watch *m_watch = nullptr;
 };
+
+// Raises the process's soft limits to what the toolkit needs where the hard limits allow. Where
+// they do not, the problem as a line for the user; empty when all is well.
+QString RaiseLimits();
+
+// Keeps the toolkit off a session bus that takes connections but does not answer them, as a
+// frozen bus does: every call to it would block the window. With no answer within a moment, and
+// with no session bus at all, where D-Bus would start one of its own that outlives the program,
+// the toolkit is given none: there is then no screen reader, as without a bus.
+void AvoidSilentSessionBus();
+
+// The same for the accessibility bus that the desktop names, once the toolkit has its display and
+// before it connects: a bus that does not answer gives no screen reader, not a window that waits.
+void AvoidSilentAccessibilityBus();
+
+// Keeps what the process writes to stderr from its construction on, while the toolkit starts: a
+// failed start then shows one line of the program's, not the toolkit's and libraries' own.
+// Release writes out what was kept and ends the hold, as destruction does; Drop forgets it.
+class ErrorOutputHold {
+public:
+    ErrorOutputHold();
+    ~ErrorOutputHold() { Release(); }
+    ErrorOutputHold(const ErrorOutputHold &) = delete;
+    ErrorOutputHold &operator=(const ErrorOutputHold &) = delete;
+    void Release();
+    void Drop();
+
+private:
+    int m_stderr = -1;
+    int m_kept = -1;
+};
+
+// Why the toolkit started none of the window systems it was asked for (`asked`, platforms that it
+// has; none where it chose by itself), as a line for the user: what is missing and what to do.
+QString WindowSystemProblem(const QStringList &asked);
 
 } // namespace vcl::platform

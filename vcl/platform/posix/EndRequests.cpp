@@ -2,6 +2,7 @@
 
 #include <QSocketNotifier>
 
+#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
@@ -11,15 +12,58 @@ namespace vcl::platform {
 namespace {
 
 int signalPipe[2] = {-1, -1};
+// Set while an EndRequests hears the pipe.
+volatile sig_atomic_t loopHears = 0;
+// Set in the program's own process by HearEndRequestsFromStart.
+volatile sig_atomic_t fromStart = 0;
+volatile sig_atomic_t graceRunning = 0;
 
-void onSignal(int) {
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t written = ::write(signalPipe[1], &byte, 1);
-}
+// Time for the loop to end the program after a request; a loop that is blocked (on a bus that
+// never answers, say) does not get to it, and the process ends all the same.
+constexpr unsigned GraceSeconds = 3;
 
 constexpr int EndSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
+void endNow(int) {
+    _exit(0);
+}
+
+void onSignal(int) {
+    // Only HearEndRequestsFromStart leaves this handler in place while no loop hears.
+    if (!loopHears) _exit(0);
+    const int saved = errno;
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(signalPipe[1], &byte, 1);
+    if (fromStart && !graceRunning) {
+        // Once, so that repeated requests do not put the end off.
+        graceRunning = 1;
+        alarm(GraceSeconds);
+    }
+    errno = saved;
+}
+
+void handle(int signum, void (*handler)(int)) {
+    struct sigaction action = {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(signum, &action, nullptr);
+}
+
+bool openPipe() {
+    return signalPipe[0] >= 0 || ::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) == 0;
+}
+
 } // namespace
+
+void HearEndRequestsFromStart() {
+    fromStart = 1;
+    handle(SIGALRM, endNow);
+    for (int s : EndSignals)
+        handle(s, onSignal);
+    // Now, while the open-file limit cannot yet have been reached.
+    openPipe();
+}
 
 struct EndRequests::Watch {
     QSocketNotifier *notifier = nullptr;
@@ -28,7 +72,7 @@ struct EndRequests::Watch {
 EndRequests::EndRequests(std::function<void()> terminate, std::function<void()>) {
     // Logoff, shutdown and Ctrl+C end the program like a close request; the handler only wakes
     // the loop, which does the rest.
-    if (signalPipe[0] >= 0 || ::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    if (loopHears || !openPipe()) return;
     m_watch = new Watch;
     m_watch->notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, this);
     connect(m_watch->notifier, &QSocketNotifier::activated, this, [terminate] {
@@ -37,20 +81,20 @@ EndRequests::EndRequests(std::function<void()> terminate, std::function<void()>)
         }
         terminate();
     });
-    struct sigaction action = {};
-    action.sa_handler = onSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
+    loopHears = 1;
     for (int s : EndSignals)
-        sigaction(s, &action, nullptr);
+        handle(s, onSignal);
 }
 
 EndRequests::~EndRequests() {
     if (!m_watch) return;
-    for (int s : EndSignals)
-        std::signal(s, SIG_DFL);
+    loopHears = 0;
     delete m_watch->notifier;
     delete m_watch;
+    // The program's process ends now: a request from here on ends it at once.
+    if (fromStart) return;
+    for (int s : EndSignals)
+        std::signal(s, SIG_DFL);
     ::close(signalPipe[0]);
     ::close(signalPipe[1]);
     signalPipe[0] = signalPipe[1] = -1;

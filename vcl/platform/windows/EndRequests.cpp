@@ -7,6 +7,10 @@
 
 namespace vcl::platform {
 
+// Windows asks only the windows of a process whether the session may end, and ends a process that
+// has none yet without asking: there is nothing to hear before the first window.
+void HearEndRequestsFromStart() {}
+
 // Logoff and shutdown: agreed to when asked, with nothing asked of the user; when the desktop
 // reports that they go ahead, the loop stops at once. Close requests (the taskbar's Close, Alt+F4)
 // reach the window as close events.

@@ -1,0 +1,408 @@
+"""End-to-end tests of the real program in the surroundings that a user may start it in, good and
+bad: no display or one that is gone, an unknown Qt platform, a session bus that never answers or
+none at all, tight limits, no fonts, Qt's own command-line options and requests to end in the
+first milliseconds. Each run on Xvfb with openbox gives its exit code and its line on stderr,
+leaves no core file and nothing running, and shows the window wherever one can be shown.
+
+    python3 test_environments.py --program /path/to/Tikarol   (or TIKAROL_PROGRAM=...)
+"""
+
+import dataclasses
+import os
+import re
+import resource
+import signal
+import socket
+import subprocess
+import sys
+import time
+import unittest
+
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from support import harness, processes, procfs  # noqa: E402
+from support.clock import faked_clock  # noqa: E402
+import test_countdown_window as countdown  # noqa: E402
+
+WIDTH, HEIGHT = 1280, 1024
+# A few seconds for the program, whatever it is blocked on, and more for a loaded machine.
+EXIT_TIMEOUT = 10
+BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
+MIB = 1 << 20
+UNLIMITED = resource.RLIM_INFINITY
+EMPTY_FONTCONFIG = """<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
+<fontconfig><cachedir>{cache}</cachedir></fontconfig>
+"""
+REACH_A_DESKTOP = "; start it in a running desktop session$"
+
+
+@dataclasses.dataclass
+class Surroundings:
+    name: str
+    code: int = 0  # 0: the window shows where it can, and SIGTERM ends the program with 0
+    message: str = ""  # what the one line of the program's own on stderr matches; none if empty
+    env: dict = dataclasses.field(default_factory=dict)  # None unsets a variable
+    limits: dict = dataclasses.field(default_factory=dict)
+    prepare: str = ""  # the name of a method that sets up a server and returns variables
+    # What comes before SIGTERM: "shown", the window with its board; "blocked", the window up
+    # and the loop blocked for good.
+    before_end: str = "shown"
+
+
+SURROUNDINGS = [
+    Surroundings("a desktop session"),
+    Surroundings("no display, as in a text console", 1,
+                 r"^cannot show its window: there is no display \(neither DISPLAY nor "
+                 r"WAYLAND_DISPLAY is set\); start it in a desktop session$",
+                 env={"DISPLAY": None}),
+    Surroundings("a display whose server is gone", 1,
+                 r'^cannot show its window: the X display ":\d+" cannot be reached'
+                 + REACH_A_DESKTOP, prepare="gone_display"),
+    Surroundings("a Wayland display whose compositor is gone", 1,
+                 r'^cannot show its window: the Wayland display "wayland-gone" cannot be reached'
+                 + REACH_A_DESKTOP, env={"DISPLAY": None, "WAYLAND_DISPLAY": "wayland-gone"}),
+    Surroundings("an unknown Qt platform", 1,
+                 r'^cannot show its window: QT_QPA_PLATFORM names "nosuch", a platform that Qt '
+                 r"does not have \(it has [^)]*\bxcb\b[^)]*\); unset it or name one of those$",
+                 env={"QT_QPA_PLATFORM": "nosuch"}),
+    Surroundings("a hard limit of 9 open files", 1,
+                 r"^too few open files are allowed: it needs (\d+), and the hard limit is 9 "
+                 r"\(ulimit -Hn\); raise it to \1$",
+                 limits={resource.RLIMIT_NOFILE: (9, 9)}),
+    # Qt's shared-memory drawing hung at 9, GLib ended the start at 8.
+    Surroundings("a soft limit of 9 open files", limits={resource.RLIMIT_NOFILE: (9, 4096)}),
+    Surroundings("a soft limit of 8 open files", limits={resource.RLIMIT_NOFILE: (8, 4096)}),
+    # Every thread's stack is as large as the stack limit: none fits into the address space.
+    Surroundings("no room for a thread", 1,
+                 r"^a thread could not be started \(.+\); the limits on its address space "
+                 r"\(ulimit -v\) or stack \(ulimit -s\) leave no room for one$",
+                 limits={resource.RLIMIT_STACK: (1024 * MIB, UNLIMITED),
+                         resource.RLIMIT_AS: (768 * MIB, UNLIMITED)}),
+    Surroundings("a session bus that takes connections and never answers",
+                 prepare="silent_bus_at_a_path"),
+    Surroundings("the same at an abstract address", prepare="silent_bus_at_an_abstract_address"),
+    Surroundings("a stopped session bus", prepare="stopped_bus"),
+    # Qt's bridge connects to the bus named on the root window as the window is first shown.
+    Surroundings("a stopped accessibility bus named on the root window",
+                 prepare="stopped_accessibility_bus_on_the_root_window"),
+    # Named by the session bus, it is connected to once the loop runs, which then blocks.
+    Surroundings("a stopped accessibility bus named by the session bus",
+                 prepare="stopped_accessibility_bus_on_the_session_bus", before_end="blocked"),
+    # D-Bus would start a bus of its own for the display, which would outlive the program.
+    Surroundings("no session bus", env={"DBUS_SESSION_BUS_ADDRESS": None}),
+    Surroundings("no fonts",
+                 message=r"^no fonts found: every text shows as empty boxes; install a font such "
+                         r"as Liberation Sans \(Debian: fonts-liberation\)$",
+                 prepare="no_fonts"),
+]
+
+# Qt's own options, each of which would show: another look, another display or none.
+TOOLKIT_OPTIONS = [
+    ("-reverse",),
+    ("--reverse",),
+    ("-platform", "offscreen"),
+    ("-display", ":9999"),
+    ("-stylesheet", "{stylesheet}"),
+    ("-style", "fusion", "-name", "another", "-widgetcount"),
+]
+STYLESHEET = "* { background: red; color: yellow; }\n"
+
+# Moments of the start: as soon as the process handles the signal, which is as soon as the system's
+# loader has given it control; as the toolkit opens its connection to the display, and a few ms on
+# while it starts and the window is built; once the window is shown.
+MOMENTS = (("handled", 0), ("connecting", 0), ("connecting", 5), ("connecting", 15),
+           ("shown", 0))
+
+
+def sanitized(program):
+    """Whether the program is built with AddressSanitizer, which takes the whole address space."""
+    linked = subprocess.run(["ldd", program], capture_output=True, text=True).stdout
+    return "libasan" in linked
+
+
+def headline(shot):
+    left, top, right, bottom = countdown.HEADLINE
+    return [shot.pixel(x, y) for y in range(top, bottom + 1) for x in range(left, right + 1)]
+
+
+def steady_headline(session):
+    """The headline's pixels once it is drawn in its font: the same twice running."""
+    last = None
+
+    def same_twice():
+        nonlocal last
+        now = headline(session.screenshot())
+        same, last = now == last, now
+        return same and now
+
+    return harness.wait_until(same_twice, harness.STARTUP_TIMEOUT, "a steady headline")
+
+
+class Run:
+    """One start of the program: its process, its stderr and the folder it ran in."""
+
+    def __init__(self, process, errors_path, cwd):
+        self.process, self.errors_path, self.cwd = process, errors_path, cwd
+
+    def lines(self):
+        with open(self.errors_path, errors="replace") as f:
+            return f.read().splitlines()
+
+
+class EnvironmentsTest(harness.ProgramTest):
+    clock = countdown.DECEMBER_CLOCK
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        processes.adopt_orphans()
+
+    # Starting and checking
+
+    def run_program(self, session, env=None, limits=None, args=()):
+        """Starts the program as a user's shell would: no QT_QPA_PLATFORM, the clock faked."""
+        run_env = dict(session.env, TZ="UTC", **faked_clock("@" + self.clock),
+                       FAKETIME_DONT_FAKE_MONOTONIC="1")
+        run_env.pop("QT_QPA_PLATFORM", None)
+        for name, value in (env or {}).items():
+            if value is None:
+                run_env.pop(name, None)
+            else:
+                run_env[name] = value
+        cwd = session.folder(f"run-{len(session.processes)}")
+        errors = os.path.join(cwd, "stderr")
+        with open(errors, "w") as err:
+            process = session.start([self.program_path, *args], env=run_env, core_dumps=True,
+                                    limits=limits, stdin=subprocess.DEVNULL,
+                                    stdout=subprocess.DEVNULL, stderr=err, cwd=cwd)
+        return Run(process, errors, cwd)
+
+    def wait_shown(self, session, run):
+        """Waits until the window covers the screen with the board drawn; returns the window."""
+        window = session.find_window(run.process.pid)
+        harness.wait_until(lambda: session.geometry(window) == (0, 0, WIDTH, HEIGHT),
+                           harness.STARTUP_TIMEOUT, "the window to cover the screen")
+        harness.wait_until(
+            lambda: not countdown.board_problems(session.screenshot(), WIDTH, HEIGHT),
+            harness.STARTUP_TIMEOUT, "the board in place")
+        return window
+
+    def assertEnded(self, session, run, code, before):
+        """The run ended with code, left no core file and nothing running."""
+        status = run.process.wait(EXIT_TIMEOUT)
+        self.assertIsNotNone(status, f"still running {EXIT_TIMEOUT} s after the request to end")
+        self.assertEqual(run.process.describe_exit(), f"exit code {code}", run.lines())
+        self.assertEqual([name for name in os.listdir(run.cwd) if name.startswith("core")], [])
+        own = {p.pid for p in session.processes}
+        left = processes.children() - before - own
+        self.assertEqual({pid: command_line(pid) for pid in left}, {}, "left running")
+
+    def own_lines(self, run):
+        name = os.path.basename(self.program_path)
+        return [line[len(name) + 2:] for line in run.lines() if line.startswith(name + ": ")]
+
+    # The surroundings
+
+    def test_surroundings(self):
+        for case in SURROUNDINGS:
+            with self.subTest(case.name):
+                if case.limits.get(resource.RLIMIT_AS) and sanitized(self.program_path):
+                    self.skipTest("AddressSanitizer needs the whole address space")
+                with harness.XSession(WIDTH, HEIGHT) as session:
+                    self.check_surroundings(session, case)
+
+    def check_surroundings(self, session, case):
+        # What a case sets up beyond the session goes before the session does.
+        self.undo = []
+        try:
+            self.check_run(session, case)
+        finally:
+            for undo in reversed(self.undo):
+                undo()
+
+    def check_run(self, session, case):
+        env = dict(case.env)
+        if case.prepare:
+            env.update(getattr(self, case.prepare)(session))
+        before = processes.children()
+        run = self.run_program(session, env, case.limits)
+        if case.code == 0:
+            if case.before_end == "shown":
+                self.wait_shown(session, run)
+            else:
+                self.wait_blocked(session, run)
+            run.process.signal(signal.SIGTERM)
+        self.assertEnded(session, run, case.code, before)
+        lines = self.own_lines(run)
+        if case.message:
+            self.assertEqual(len(lines), 1, run.lines())
+            self.assertRegex(lines[0], case.message)
+        else:
+            self.assertEqual(lines, [])
+        if case.code:
+            # The one line alone: nothing of Qt's or its libraries'.
+            self.assertEqual(len(run.lines()), 1, run.lines())
+
+    def wait_blocked(self, session, run):
+        """Waits until the window is up and the loop has waited on a lock for half a second, as
+        it does when it waits for Qt's bus thread, never in the poll of an idle loop."""
+        session.find_window(run.process.pid)
+        since = None
+
+        def blocked():
+            nonlocal since
+            now = time.monotonic()
+            if "futex" not in procfs.waiting_in(run.process.pid):
+                since = None
+                return False
+            since = since or now
+            return now - since >= 0.5
+
+        harness.wait_until(blocked, harness.STARTUP_TIMEOUT, "the loop to block")
+
+    def gone_display(self, session):
+        # A display number that no server has; a real one gone leaves the same behind.
+        for number in range(900, 1000):
+            if not os.path.exists(f"/tmp/.X11-unix/X{number}") and \
+                    not os.path.exists(f"/tmp/.X{number}-lock"):
+                return {"DISPLAY": f":{number}"}
+        self.fail("no free display number")
+
+    def listening_socket(self, address):
+        listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        self.undo.append(listener.close)
+        listener.bind(address)
+        listener.listen(64)
+
+    def silent_bus_at_a_path(self, session):
+        path = os.path.join(session.workdir, "silent-bus")
+        self.listening_socket(path)
+        return {"DBUS_SESSION_BUS_ADDRESS": f"unix:path={path},guid=0123456789abcdef"}
+
+    def silent_bus_at_an_abstract_address(self, session):
+        name = f"tikarol-silent-bus-{os.getpid()}"
+        self.listening_socket("\0" + name)
+        # An escaped byte, as addresses may have them.
+        return {"DBUS_SESSION_BUS_ADDRESS": "unix:abstract=" + name.replace("-", "%2d", 1)}
+
+    def stopped_bus(self, session):
+        session.start_own_session_bus()
+        daemon = session.processes[-1]
+        daemon.signal(signal.SIGSTOP)
+        self.undo.append(lambda: daemon.signal(signal.SIGCONT))
+        return {"DBUS_SESSION_BUS_ADDRESS": session.env["DBUS_SESSION_BUS_ADDRESS"]}
+
+    def stopped_accessibility_bus_on_the_root_window(self, session):
+        return self.stopped_accessibility_bus(session, on_the_root_window=True)
+
+    def stopped_accessibility_bus_on_the_session_bus(self, session):
+        return self.stopped_accessibility_bus(session, on_the_root_window=False)
+
+    def stopped_accessibility_bus(self, session, on_the_root_window):
+        if not os.path.exists(BUS_LAUNCHER):
+            self.skipTest(f"missing: {BUS_LAUNCHER} (apt-get install at-spi2-core)")
+        # With a display the launcher names its bus on the root window; it always does on the
+        # session bus.
+        env = dict(session.env)
+        if not on_the_root_window:
+            env.pop("DISPLAY")
+        launcher = session.start([BUS_LAUNCHER, "--launch-immediately"], env=env,
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        if on_the_root_window:
+            harness.wait_until(lambda: "unix:" in session.run("xprop", "-root", "AT_SPI_BUS"),
+                               harness.STARTUP_TIMEOUT, "the accessibility bus")
+        else:
+            # Asked without starting it: a call to the name would have the bus start a launcher
+            # of its own while this one is not there yet.
+            harness.wait_until(lambda: "boolean true" in session.run(
+                "dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
+                "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner",
+                "string:org.a11y.Bus"), harness.STARTUP_TIMEOUT, "the accessibility bus")
+        daemons = harness.wait_until(lambda: child_processes(launcher.pid),
+                                     harness.STARTUP_TIMEOUT, "the accessibility bus's daemon")
+        for pid in daemons:
+            os.kill(pid, signal.SIGSTOP)
+            self.undo.append(lambda pid=pid: os.kill(pid, signal.SIGCONT))
+        return {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"}
+
+    def no_fonts(self, session):
+        conf = os.path.join(session.workdir, "no-fonts.conf")
+        with open(conf, "w") as f:
+            f.write(EMPTY_FONTCONFIG.format(cache=session.folder("no-fonts-cache")))
+        return {"FONTCONFIG_FILE": conf}
+
+    # The command line
+
+    def test_toolkit_takes_no_options_from_the_command_line(self):
+        session = self.enterContext(harness.XSession(WIDTH, HEIGHT))
+        stylesheet = os.path.join(session.workdir, "red.qss")
+        with open(stylesheet, "w") as f:
+            f.write(STYLESHEET)
+
+        def shown(args=()):
+            before = processes.children()
+            run = self.run_program(session, args=args)
+            window = self.wait_shown(session, run)
+            return run, window, before
+
+        run, window, before = shown()
+        reference = steady_headline(session)
+        wm_class = session.property(window, "WM_CLASS")
+        run.process.signal(signal.SIGTERM)
+        self.assertEnded(session, run, 0, before)
+
+        for options in TOOLKIT_OPTIONS:
+            args = [a.format(stylesheet=stylesheet) for a in options]
+            with self.subTest(" ".join(options)):
+                run, window, before = shown(args)
+                harness.wait_until(lambda: headline(session.screenshot()) == reference,
+                                   harness.STARTUP_TIMEOUT, "the headline as without options")
+                self.assertEqual(session.property(window, "WM_CLASS"), wm_class)
+                run.process.signal(signal.SIGTERM)
+                self.assertEnded(session, run, 0, before)
+                self.assertEqual(run.lines(), [])
+
+    # Requests to end
+
+    def test_requests_to_end_from_the_first_moment(self):
+        session = self.enterContext(harness.XSession(WIDTH, HEIGHT))
+        for signum in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+            for moment, later_ms in MOMENTS:
+                with self.subTest(signal=signum.name, moment=moment, later_ms=later_ms):
+                    before = processes.children()
+                    run = self.run_program(session)
+                    pid = run.process.pid
+                    if moment == "handled":
+                        # Before this only the system's loader runs, which no program acts in.
+                        reached = lambda: procfs.catches(pid, signum)  # noqa: E731
+                    elif moment == "connecting":
+                        reached = lambda: procfs.sockets(pid)  # noqa: E731
+                    else:
+                        reached = lambda: self.wait_shown(session, run)  # noqa: E731
+                    harness.wait_until(reached, harness.STARTUP_TIMEOUT, moment,
+                                       interval=0.0002)
+                    time.sleep(later_ms / 1000)  # the moment itself is what is tested
+                    run.process.signal(signum)
+                    self.assertEnded(session, run, 0, before)
+                    self.assertEqual(run.lines(), [])
+
+
+def command_line(pid):
+    try:
+        with open(f"/proc/{pid}/cmdline") as f:
+            return f.read().replace("\0", " ").strip()
+    except FileNotFoundError:
+        return "(ended)"
+
+
+def child_processes(pid):
+    try:
+        with open(f"/proc/{pid}/task/{pid}/children") as f:
+            return [int(child) for child in f.read().split()]
+    except FileNotFoundError:
+        return []
+
+
+if __name__ == "__main__":
+    harness.main()

@@ -1,0 +1,10 @@
+#include "Platform.h"
+
+namespace vcl::platform {
+
+// Windows gives a process no limit on handles that the toolkit could reach.
+QString RaiseLimits() {
+    return {};
+}
+
+} // namespace vcl::platform
