@@ -61,9 +61,9 @@ QFont ToQFont(const TFont &font) {
     if (!checked) {
         checked = true;
         if (QFontInfo(f).family().isEmpty())
-            ReportProblem(QStringLiteral("no fonts found: every text shows as empty boxes; "
-                                         "install a font such as Liberation Sans (Debian: "
-                                         "fonts-liberation)"));
+            ReportProblem(QStringLiteral("шрифты не найдены: все надписи видны как пустые "
+                                         "квадраты; установите шрифт, например Liberation Sans "
+                                         "(в Debian: fonts-liberation)"));
     }
     return f;
 }

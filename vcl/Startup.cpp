@@ -44,8 +44,8 @@ QString windowSystemFailure(const QString &toolkitMessage) {
         const QString name = entry.section(':', 0, 0).toLower();
         // Without a list the toolkit found no platform at all.
         if (!available.isEmpty() && !available.contains(name))
-            return QStringLiteral("QT_QPA_PLATFORM names \"%1\", a platform that Qt does not "
-                                  "have (it has %2); unset it or name one of those")
+            return QStringLiteral("QT_QPA_PLATFORM называет \"%1\", а такой платформы у Qt "
+                                  "нет (есть: %2); уберите переменную или назовите одну из них")
                 .arg(name, available.join(QStringLiteral(", ")));
         asked << name;
     }
@@ -63,14 +63,15 @@ QString windowSystemFailure(const QString &toolkitMessage) {
 void onMessage(QtMsgType type, const QMessageLogContext &context, const QString &message) {
     if (type == QtFatalMsg)
         failStart(!toolkitRunning && QGuiApplication::platformName().isEmpty()
-                      ? QStringLiteral("cannot show its window: ") + windowSystemFailure(message)
+                      ? QStringLiteral("не может показать своё окно: ") + windowSystemFailure(message)
                       : message);
     // The program starts no thread of its own: each of the toolkit's is one that the window
     // waits for (its events, its bus), so without it the window would never come or answer.
     static const QLatin1String threadFailed("QThread::start: Thread creation error");
     if (message.startsWith(threadFailed))
-        failStart(QStringLiteral("a thread could not be started%1; the limits on its address "
-                                 "space (ulimit -v) or stack (ulimit -s) leave no room for one")
+        failStart(QStringLiteral("не удалось запустить поток%1; ограничения адресного "
+                                 "пространства (ulimit -v) или стека (ulimit -s) не оставляют для "
+                                 "него места")
                       .arg(message.mid(threadFailed.size())));
     toolkitHandler(type, context, message);
 }
@@ -104,8 +105,8 @@ Startup::~Startup() = default;
 void ReportProblem(const QString &problem) {
     const QString name =
         programName().isEmpty() ? QCoreApplication::applicationName() : programName();
-    std::fprintf(stderr, "%s: %s\n", name.toLocal8Bit().constData(),
-                 problem.toLocal8Bit().constData());
+    // UTF-8, as a terminal on Linux takes it; on Windows the program has no console of its own.
+    std::fprintf(stderr, "%s: %s\n", name.toUtf8().constData(), problem.toUtf8().constData());
 }
 
 } // namespace vcl

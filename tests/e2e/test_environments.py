@@ -34,7 +34,8 @@ EMPTY_FONTCONFIG = """<?xml version="1.0"?>
 <!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
 <fontconfig><cachedir>{cache}</cachedir></fontconfig>
 """
-REACH_A_DESKTOP = "; start it in a running desktop session$"
+REACH_A_DESKTOP = "; запустите программу в работающем сеансе рабочего стола$"
+CANNOT_SHOW = "^не может показать своё окно: "
 
 
 @dataclasses.dataclass
@@ -53,30 +54,28 @@ class Surroundings:
 SURROUNDINGS = [
     Surroundings("a desktop session"),
     Surroundings("no display, as in a text console", 1,
-                 r"^cannot show its window: there is no display \(neither DISPLAY nor "
-                 r"WAYLAND_DISPLAY is set\); start it in a desktop session$",
+                 CANNOT_SHOW + r"нет дисплея \(не задан ни DISPLAY, ни WAYLAND_DISPLAY\); "
+                 r"запустите программу в сеансе рабочего стола$",
                  env={"DISPLAY": None}),
     Surroundings("a display whose server is gone", 1,
-                 r'^cannot show its window: the X display ":\d+" cannot be reached'
-                 + REACH_A_DESKTOP, prepare="gone_display"),
+                 CANNOT_SHOW + r'X-дисплей ":\d+" недоступен' + REACH_A_DESKTOP, prepare="gone_display"),
     Surroundings("a Wayland display whose compositor is gone", 1,
-                 r'^cannot show its window: the Wayland display "wayland-gone" cannot be reached'
-                 + REACH_A_DESKTOP, env={"DISPLAY": None, "WAYLAND_DISPLAY": "wayland-gone"}),
+                 CANNOT_SHOW + r'Wayland-дисплей "wayland-gone" недоступен' + REACH_A_DESKTOP, env={"DISPLAY": None, "WAYLAND_DISPLAY": "wayland-gone"}),
     Surroundings("an unknown Qt platform", 1,
-                 r'^cannot show its window: QT_QPA_PLATFORM names "nosuch", a platform that Qt '
-                 r"does not have \(it has [^)]*\bxcb\b[^)]*\); unset it or name one of those$",
+                 CANNOT_SHOW + r'QT_QPA_PLATFORM называет "nosuch", а такой платформы у Qt нет '
+                 r"\(есть: [^)]*\bxcb\b[^)]*\); уберите переменную или назовите одну из них$",
                  env={"QT_QPA_PLATFORM": "nosuch"}),
     Surroundings("a hard limit of 9 open files", 1,
-                 r"^too few open files are allowed: it needs (\d+), and the hard limit is 9 "
-                 r"\(ulimit -Hn\); raise it to \1$",
+                 r"^разрешено слишком мало открытых файлов: нужно (\d+), а жёсткий предел 9 "
+                 r"\(ulimit -Hn\); поднимите его до \1$",
                  limits={resource.RLIMIT_NOFILE: (9, 9)}),
     # Qt's shared-memory drawing hung at 9, GLib ended the start at 8.
     Surroundings("a soft limit of 9 open files", limits={resource.RLIMIT_NOFILE: (9, 4096)}),
     Surroundings("a soft limit of 8 open files", limits={resource.RLIMIT_NOFILE: (8, 4096)}),
     # Every thread's stack is as large as the stack limit: none fits into the address space.
     Surroundings("no room for a thread", 1,
-                 r"^a thread could not be started \(.+\); the limits on its address space "
-                 r"\(ulimit -v\) or stack \(ulimit -s\) leave no room for one$",
+                 r"^не удалось запустить поток \(.+\); ограничения адресного пространства "
+                 r"\(ulimit -v\) или стека \(ulimit -s\) не оставляют для него места$",
                  limits={resource.RLIMIT_STACK: (1024 * MIB, UNLIMITED),
                          resource.RLIMIT_AS: (768 * MIB, UNLIMITED)}),
     Surroundings("a session bus that takes connections and never answers",
@@ -92,8 +91,8 @@ SURROUNDINGS = [
     # D-Bus would start a bus of its own for the display, which would outlive the program.
     Surroundings("no session bus", env={"DBUS_SESSION_BUS_ADDRESS": None}),
     Surroundings("no fonts",
-                 message=r"^no fonts found: every text shows as empty boxes; install a font such "
-                         r"as Liberation Sans \(Debian: fonts-liberation\)$",
+                 message=r"^шрифты не найдены: все надписи видны как пустые квадраты; установите "
+                         r"шрифт, например Liberation Sans \(в Debian: fonts-liberation\)$",
                  prepare="no_fonts"),
 ]
 

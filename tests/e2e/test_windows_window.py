@@ -171,7 +171,7 @@ class WindowsWindowTest(wine.WineTest):
         harness.wait_until(lambda: self.session.active_window() == box, TIMEOUT, "the box focused")
         self.session.key("Return")
         self.assertEqual(program.wait_exit(TIMEOUT), 1, program.log())
-        self.assertIn('QT_QPA_PLATFORM names "nosuch"', program.log())
+        self.assertIn('QT_QPA_PLATFORM называет "nosuch"', program.log())
         harness.wait_until(lambda: not self.session.left_behind(), TIMEOUT, "nothing left")
 
 

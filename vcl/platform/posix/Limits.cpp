@@ -31,14 +31,14 @@ QString RaiseLimits() {
     const rlim_t needed = openFiles(files.rlim_cur) + OwnFiles;
     if (files.rlim_cur >= needed) return {};
     if (files.rlim_max != RLIM_INFINITY && files.rlim_max < needed)
-        return QStringLiteral("too few open files are allowed: it needs %1, and the hard limit "
-                              "is %2 (ulimit -Hn); raise it to %1")
+        return QStringLiteral("разрешено слишком мало открытых файлов: нужно %1, а жёсткий "
+                              "предел %2 (ulimit -Hn); поднимите его до %1")
             .arg(needed)
             .arg(files.rlim_max);
     const rlim_t limit = files.rlim_cur;
     files.rlim_cur = needed;
     if (::setrlimit(RLIMIT_NOFILE, &files) != 0)
-        return QStringLiteral("it needs %1 open files, and the limit of %2 could not be raised")
+        return QStringLiteral("нужно %1 открытых файлов, а предел %2 поднять не удалось")
             .arg(needed)
             .arg(limit);
     return {};

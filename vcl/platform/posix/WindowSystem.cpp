@@ -55,8 +55,8 @@ QString WindowSystemProblem(const QStringList &asked) {
             platforms << QStringLiteral("wayland");
         if (qEnvironmentVariableIsSet("DISPLAY")) platforms << QStringLiteral("xcb");
         if (platforms.isEmpty())
-            return QStringLiteral("there is no display (neither DISPLAY nor WAYLAND_DISPLAY is "
-                                  "set); start it in a desktop session");
+            return QStringLiteral("нет дисплея (не задан ни DISPLAY, ни WAYLAND_DISPLAY); "
+                                  "запустите программу в сеансе рабочего стола");
     }
     QStringList reasons;
     bool unreachable = false;
@@ -64,12 +64,12 @@ QString WindowSystemProblem(const QStringList &asked) {
         if (platform == QLatin1String("xcb")) {
             const QString display = qEnvironmentVariable("DISPLAY");
             if (display.isEmpty()) {
-                reasons << QStringLiteral("DISPLAY is not set");
+                reasons << QStringLiteral("DISPLAY не задан");
                 unreachable = true;
                 continue;
             }
             if (!xDisplayAnswers(display)) {
-                reasons << QStringLiteral("the X display \"%1\" cannot be reached").arg(display);
+                reasons << QStringLiteral("X-дисплей \"%1\" недоступен").arg(display);
                 unreachable = true;
                 continue;
             }
@@ -78,16 +78,16 @@ QString WindowSystemProblem(const QStringList &asked) {
             if (display.isEmpty()) display = QStringLiteral("wayland-0");
             if (!waylandDisplayAnswers(display)) {
                 reasons
-                    << QStringLiteral("the Wayland display \"%1\" cannot be reached").arg(display);
+                    << QStringLiteral("Wayland-дисплей \"%1\" недоступен").arg(display);
                 unreachable = true;
                 continue;
             }
         }
-        reasons << QStringLiteral("Qt's platform \"%1\" did not start").arg(platform);
+        reasons << QStringLiteral("платформа Qt \"%1\" не запустилась").arg(platform);
     }
-    return reasons.join(QStringLiteral(", and ")) +
-           (unreachable ? QStringLiteral("; start it in a running desktop session")
-                        : QStringLiteral("; QT_DEBUG_PLUGINS=1 shows why"));
+    return reasons.join(QStringLiteral(", а ")) +
+           (unreachable ? QStringLiteral("; запустите программу в работающем сеансе рабочего стола")
+                        : QStringLiteral("; причину покажет QT_DEBUG_PLUGINS=1"));
 }
 
 } // namespace vcl::platform
