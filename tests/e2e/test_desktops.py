@@ -92,22 +92,28 @@ class DesktopTest(harness.ProgramTest):
         except TimeoutError:
             self.fail(f"{what}: {session.net_wm_state(window)} lacks some of {wanted}")
 
-    def board_drawn(self, session, what, around=True):
-        """Waits until the board is drawn and, with around, nothing but black around it."""
+    def board_drawn(self, session, what, around=True, area=None, take=None):
+        """Waits until the board is drawn in area (x, y, width, height: the whole screen unless
+        told) and, with around, nothing but black around it; take gives a screenshot."""
+        take = take or session.screenshot
+        x, y, width, height = area or (0, 0, WIDTH, HEIGHT)
         last = []
 
+        def problems():
+            shot = last[0].crop(x, y, width, height) if area else last[0]
+            return [p for p in board_problems(shot, width, height)
+                    if around or not p.startswith(AROUND_THE_BOARD)]
+
         def drawn():
-            last[:] = [session.screenshot()]
-            problems = board_problems(last[0], WIDTH, HEIGHT)
-            return not [p for p in problems if around or not p.startswith(AROUND_THE_BOARD)]
+            last[:] = [take()]
+            return not problems()
         try:
             harness.wait_until(drawn, TIMEOUT, f"the board {what}")
         except TimeoutError:
-            problems = board_problems(last[0], WIDTH, HEIGHT)
             window = getattr(self, "window", None)
             seen = (f" (the window {window}: {sorted(session.net_wm_state(window))}, the active "
-                    f"window {session.active_window()})" if window else "")
-            self.fail(f"the board {what}, after {TIMEOUT} s{seen}: " + "; ".join(problems[:4]))
+                    f"window {session.active_window()})" if window and not area else "")
+            self.fail(f"the board {what}, after {TIMEOUT} s{seen}: " + "; ".join(problems()[:4]))
         finally:
             if last:
                 save_png(last[0], f"{DESKTOP}-{what.replace(' ', '-')}.png")
@@ -149,16 +155,8 @@ class DesktopTest(harness.ProgramTest):
                                    f" (it lies at {session.geometry(window)})")
                 harness.wait_until(lambda: "_NET_WM_STATE_FULLSCREEN" in
                                    session.net_wm_state(window), TIMEOUT, "full screen")
-                last = []
-
-                def drawn():
-                    last[:] = [session.screenshot()]
-                    return not board_problems(last[0].crop(x, y, width, height), width, height)
-                try:
-                    harness.wait_until(drawn, TIMEOUT, "the board on the primary monitor")
-                finally:
-                    if last:
-                        save_png(last[0], f"{DESKTOP}-primary-{name.replace(' ', '-')}.png")
+                self.board_drawn(session, f"on the primary monitor, {name}",
+                                 area=(x, y, width, height))
                 program.send_signal(signal.SIGTERM)
                 self.assertEqual(program.wait_exit(TIMEOUT), 0, program.log())
 
@@ -178,16 +176,9 @@ class DesktopTest(harness.ProgramTest):
                                  session.primary)
                 self.assertEqual(node.get("fullscreen_mode"), 1, "full screen")
                 x, y, width, height = session.primary
-                last = []
-
-                def drawn():
-                    last[:] = [harness.Screenshot(session.screenshot_ppm())]
-                    return not board_problems(last[0].crop(x, y, width, height), width, height)
-                try:
-                    harness.wait_until(drawn, TIMEOUT, "the board on the primary output")
-                finally:
-                    if last:
-                        save_png(last[0], f"{DESKTOP}-primary-{name.replace(' ', '-')}.png")
+                self.board_drawn(session, f"on the primary output, {name}",
+                                 area=(x, y, width, height),
+                                 take=lambda: harness.Screenshot(session.screenshot_ppm()))
                 program.signal(signal.SIGTERM)
                 self.assertIsNotNone(program.wait(TIMEOUT), "still running after SIGTERM")
 

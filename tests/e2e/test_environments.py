@@ -318,7 +318,7 @@ class EnvironmentsTest(harness.ProgramTest):
                 "dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
                 "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner",
                 "string:org.a11y.Bus"), harness.STARTUP_TIMEOUT, "the accessibility bus")
-        daemons = harness.wait_until(lambda: child_processes(launcher.pid),
+        daemons = harness.wait_until(lambda: processes.children_of(launcher.pid),
                                      harness.STARTUP_TIMEOUT, "the accessibility bus's daemon")
         for pid in daemons:
             os.kill(pid, signal.SIGSTOP)
@@ -393,14 +393,6 @@ def command_line(pid):
             return f.read().replace("\0", " ").strip()
     except FileNotFoundError:
         return "(ended)"
-
-
-def child_processes(pid):
-    try:
-        with open(f"/proc/{pid}/task/{pid}/children") as f:
-            return [int(child) for child in f.read().split()]
-    except FileNotFoundError:
-        return []
 
 
 if __name__ == "__main__":

@@ -18,7 +18,7 @@ import signal
 import subprocess
 import time
 
-from .processes import STARTUP_TIMEOUT, LineReader, wait_until
+from .processes import STARTUP_TIMEOUT, LineReader, children_of, wait_until
 
 ORCA = "/usr/bin/orca"
 BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
@@ -76,14 +76,6 @@ def _renamed_copy(path):
     os.chmod(path, 0o755)
 
 
-def _children(pid):
-    try:
-        with open(f"/proc/{pid}/task/{pid}/children") as f:
-            return [int(p) for p in f.read().split()]
-    except OSError:
-        return []
-
-
 class CannotStart(Exception):
     """Orca ended before it was ready; the message says what it said last."""
 
@@ -123,7 +115,7 @@ class Orca:
         # rest. Orca runs under script, which a hang-up ends with it.
         if self._script is None:
             return
-        orcas = _children(self._script.pid)
+        orcas = children_of(self._script.pid)
         self._script.stop()
         for pid in orcas:
             try:

@@ -124,6 +124,15 @@ def adopt_orphans():
     _libc.prctl(PR_SET_CHILD_SUBREAPER, 1)
 
 
+def children_of(pid):
+    """The PIDs of the children that pid's main thread started."""
+    try:
+        with open(f"/proc/{pid}/task/{pid}/children") as f:
+            return [int(child) for child in f.read().split()]
+    except OSError:
+        return []
+
+
 def children():
     """The PIDs of this process's children that still run (not the ended ones, not reaped yet)."""
     found = set()
