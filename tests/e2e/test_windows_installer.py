@@ -32,6 +32,7 @@ WINE_CHANGES = re.compile(r"^(windows/temp/|users/[^/]+/(AppData/Local/)?Temp/|w
 # Where Wine keeps 32-bit Windows support; a 32-bit installer needs it.
 WINE32 = ("/usr/lib/wine/i386-windows", "/usr/lib/i386-linux-gnu/wine")
 IMAGE_FILE_MACHINE_I386 = 0x14C
+SW_SHOWMINNOACTIVE = 7
 # NSIS's exit code for a run that the installer or uninstaller stopped itself.
 ABORTED = 2
 LICENCE_TEXTS = {"licenses/Tikarol.txt", "licenses/Qt.txt", "licenses/LGPL-3.0.txt",
@@ -93,12 +94,14 @@ class WindowsInstallerTest(wine.WineTest):
         return self.session.run_windows(self.session.drive_c(folder, "Uninstall.exe"), "/S",
                                         f"_?=C:\\{folder}")[0]
 
-    def start_installed(self, folder):
-        """Starts folder's Tikarol.exe and waits for its counting window."""
-        program, window = self.start(program=os.path.join(folder, "Tikarol.exe"))
-        harness.wait_until(lambda: countdown.DECEMBER_TITLE.match(self.session.title(window)
-                                                                  or ""),
-                           TIMEOUT, "a countdown title")
+    def start_installed(self, folder, show=None):
+        """Starts folder's Tikarol.exe, directly or through launch.exe with a show command as a
+        shortcut does, and waits until its window counts."""
+        session = self.session
+        program = session.launch(os.path.join(folder, "Tikarol.exe"), self.clock, show=show)
+        harness.wait_until(lambda: any(countdown.DECEMBER_TITLE.match(window["title"])
+                                       for window in session.program_windows()),
+                           TIMEOUT, "a counting window of Tikarol.exe")
         return program
 
     def assertInstalledAsDeployed(self, folder):
@@ -193,12 +196,16 @@ class WindowsInstallerTest(wine.WineTest):
         self.uninstall(session.drive_c(*INSTALL_FOLDER), before)
 
     def test_uninstall_closes_the_running_program(self):
-        before = files_under(self.session.drive_c())
-        self.assertEqual(self.install("/S"), 0)
-        folder = self.session.drive_c(*INSTALL_FOLDER)
-        program = self.start_installed(folder)
-        self.uninstall(folder, before)
-        self.assertEndsCleanly(program)
+        # Started by hand, and minimised and never shown, as the Startup folder's shortcut set to
+        # run minimised starts it (launch.exe names the file by another drive letter, Z:).
+        for how, show in (("started by hand", None), ("started minimised", SW_SHOWMINNOACTIVE)):
+            with self.subTest(how):
+                before = files_under(self.session.drive_c())
+                self.assertEqual(self.install("/S", "/AUTOSTART"), 0)
+                folder = self.session.drive_c(*INSTALL_FOLDER)
+                program = self.start_installed(folder, show)
+                self.uninstall(folder, before)
+                self.assertEndsCleanly(program)
 
     def test_reinstall_over_the_running_program_replaces_every_file(self):
         before = files_under(self.session.drive_c())
