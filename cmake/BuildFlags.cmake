@@ -27,8 +27,10 @@ foreach(kind CPPFLAGS CXXFLAGS LDFLAGS)
                     COMMAND_ERROR_IS_FATAL ANY)
 endforeach()
 unset(ENV{DEB_BUILD_MAINT_OPTIONS})
-# CMake has no CPPFLAGS of its own; Debian's own CMake builds put them with the compiler's.
-string(APPEND CMAKE_CXX_FLAGS " ${CPPFLAGS} ${CXXFLAGS}")
+# CMake has no CPPFLAGS of its own; Debian's own CMake builds put them with the compiler's. The
+# build folder's path is kept out too (moc's files are there), so that the binary is the same
+# wherever it is built.
+string(APPEND CMAKE_CXX_FLAGS " ${CPPFLAGS} ${CXXFLAGS} -ffile-prefix-map=${PROJECT_BINARY_DIR}=.")
 foreach(kind EXE SHARED MODULE)
     string(APPEND CMAKE_${kind}_LINKER_FLAGS " ${LDFLAGS}")
 endforeach()
