@@ -33,6 +33,8 @@ WINE_CHANGES = re.compile(r"^(windows/temp/|users/[^/]+/(AppData/Local/)?Temp/|w
 WINE32 = ("/usr/lib/wine/i386-windows", "/usr/lib/i386-linux-gnu/wine")
 IMAGE_FILE_MACHINE_I386 = 0x14C
 SW_SHOWMINNOACTIVE = 7
+# A folder without a space: NSIS reads _?= only unquoted, which Wine leaves it only then.
+IN_PLACE = "C:\\Tikarol"
 # NSIS's exit code for a run that the installer or uninstaller stopped itself.
 ABORTED = 2
 LICENCE_TEXTS = {"licenses/Tikarol.txt", "licenses/Qt.txt", "licenses/LGPL-3.0.txt",
@@ -86,13 +88,17 @@ class WindowsInstallerTest(wine.WineTest):
         found = self.registry(f"{UNINSTALL_KEYS}\\Tikarol", 64)
         return found[0] if found else None
 
-    def uninstall_in_place(self, folder):
-        """Runs the uninstaller of C:\\folder silently where it is (_?=), as an installer runs an
+    def install_where_it_can_run_in_place(self):
+        """Installs silently into IN_PLACE; returns the files of drive C: before and the folder."""
+        before = files_under(self.session.drive_c())
+        self.assertEqual(self.install("/S", f"/D={IN_PLACE}"), 0)
+        return before, self.session.drive_c(IN_PLACE[3:])
+
+    def uninstall_in_place(self):
+        """Runs IN_PLACE's uninstaller silently where it is (_?=), as an installer runs an
         earlier one, so that its exit code is its own; returns it."""
-        # NSIS reads _?= only unquoted, which Wine's command line keeps it where it has no space.
-        self.assertNotIn(" ", folder)
-        return self.session.run_windows(self.session.drive_c(folder, "Uninstall.exe"), "/S",
-                                        f"_?=C:\\{folder}")[0]
+        return self.session.run_windows(self.session.drive_c(IN_PLACE[3:], "Uninstall.exe"),
+                                        "/S", f"_?={IN_PLACE}")[0]
 
     def start_installed(self, folder, show=None):
         """Starts folder's Tikarol.exe, directly or through launch.exe with a show command as a
@@ -225,10 +231,7 @@ class WindowsInstallerTest(wine.WineTest):
         self.uninstall(folder, before)
 
     def test_a_program_that_does_not_close_stops_the_silent_runs(self):
-        session = self.session
-        before = files_under(session.drive_c())
-        self.assertEqual(self.install("/S", "/D=C:\\Tikarol"), 0)
-        folder = session.drive_c("Tikarol")
+        before, folder = self.install_where_it_can_run_in_place()
         program = self.start_installed(folder)
         installed = files_under(folder)
         entry = self.entry()
@@ -236,11 +239,11 @@ class WindowsInstallerTest(wine.WineTest):
         program.send_signal(signal.SIGSTOP)
         try:
             with self.subTest("reinstall"):
-                self.assertEqual(self.install("/S", "/D=C:\\Tikarol"), ABORTED)
+                self.assertEqual(self.install("/S", f"/D={IN_PLACE}"), ABORTED)
                 self.assertEqual(files_under(folder), installed)
                 self.assertEqual(self.entry(), entry)
             with self.subTest("uninstall"):
-                self.assertEqual(self.uninstall_in_place("Tikarol"), ABORTED)
+                self.assertEqual(self.uninstall_in_place(), ABORTED)
                 self.assertEqual(files_under(folder), installed)
                 self.assertEqual(self.entry(), entry)
             self.assertTrue(program.running())
@@ -252,20 +255,18 @@ class WindowsInstallerTest(wine.WineTest):
 
     def test_uninstall_keeps_its_entry_while_a_file_is_held(self):
         session = self.session
-        before = files_under(session.drive_c())
-        self.assertEqual(self.install("/S", "/D=C:\\Tikarol"), 0)
-        folder = session.drive_c("Tikarol")
+        before, folder = self.install_where_it_can_run_in_place()
         entry = self.entry()
         log_path = os.path.join(session.workdir, "hold.log")
         with open(log_path, "w") as log:
             holder = harness.start(["wine", os.path.join(self.tools, "hold.exe"),
-                                    "C:\\Tikarol\\Qt6Widgets.dll"], env=session.env,
+                                    f"{IN_PLACE}\\Qt6Widgets.dll"], env=session.env,
                                    stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT)
         session.processes.append(holder)
         try:
             harness.wait_until(lambda: "held" in harness.Program(holder, log_path).log(),
                                TIMEOUT, "hold.exe to hold the file")
-            self.assertEqual(self.uninstall_in_place("Tikarol"), ABORTED)
+            self.assertEqual(self.uninstall_in_place(), ABORTED)
             left = files_under(folder)
             self.assertIn("Qt6Widgets.dll", left)
             self.assertIn("Uninstall.exe", left)
