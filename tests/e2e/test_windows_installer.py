@@ -7,6 +7,7 @@ licence texts in both.
     python3 test_windows_installer.py --kit build-windows --tools DIR --prefix DIR
 """
 
+import contextlib
 import filecmp
 import os
 import re
@@ -253,28 +254,48 @@ class WindowsInstallerTest(wine.WineTest):
         self.assertEndsCleanly(program)
         self.uninstall(folder, before)
 
-    def test_uninstall_keeps_its_entry_while_a_file_is_held(self):
+    @contextlib.contextmanager
+    def holding(self, path):
+        """hold.exe holding the Windows file path open, as another program would."""
         session = self.session
-        before, folder = self.install_where_it_can_run_in_place()
-        entry = self.entry()
         log_path = os.path.join(session.workdir, "hold.log")
         with open(log_path, "w") as log:
-            holder = harness.start(["wine", os.path.join(self.tools, "hold.exe"),
-                                    f"{IN_PLACE}\\Qt6Widgets.dll"], env=session.env,
-                                   stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT)
+            holder = harness.start(["wine", os.path.join(self.tools, "hold.exe"), path],
+                                   env=session.env, stdin=subprocess.DEVNULL, stdout=log,
+                                   stderr=subprocess.STDOUT)
         session.processes.append(holder)
         try:
             harness.wait_until(lambda: "held" in harness.Program(holder, log_path).log(),
                                TIMEOUT, "hold.exe to hold the file")
+            yield
+        finally:
+            harness.stop_process(holder)
+
+    def test_uninstall_keeps_its_entry_while_a_file_is_held(self):
+        session = self.session
+        before, folder = self.install_where_it_can_run_in_place()
+        entry = self.entry()
+        with self.holding(f"{IN_PLACE}\\Qt6Widgets.dll"):
             self.assertEqual(self.uninstall_in_place(), ABORTED)
             left = files_under(folder)
             self.assertIn("Qt6Widgets.dll", left)
             self.assertIn("Uninstall.exe", left)
             self.assertEqual(self.entry(), entry, "the entry of the files left")
             self.assertIn("/".join(START_MENU + ("Tikarol.lnk",)), files_under(session.drive_c()))
-        finally:
-            harness.stop_process(holder)
         # Let go, the rest goes with the next uninstall.
+        self.uninstall(folder, before)
+
+    def test_install_stops_at_a_file_it_cannot_write(self):
+        session = self.session
+        before = files_under(session.drive_c())
+        folder = session.drive_c(IN_PLACE[3:])
+        os.makedirs(folder)
+        with open(os.path.join(folder, "Qt6Widgets.dll"), "wb") as file:
+            file.write(b"another program's")
+        with self.holding(f"{IN_PLACE}\\Qt6Widgets.dll"):
+            self.assertEqual(self.install("/S", f"/D={IN_PLACE}"), ABORTED)
+        # What it wrote has its entry, and goes with the uninstaller.
+        self.assertEqual(self.entry().get("InstallLocation"), IN_PLACE)
         self.uninstall(folder, before)
 
     def test_second_folder_leaves_one_installation(self):
