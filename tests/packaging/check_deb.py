@@ -17,6 +17,8 @@ import tempfile
 import unittest
 
 ARGS = None
+# At most as many as CTest sets aside for the test (PROCESSORS), and no more than it may use.
+BUILD_JOBS = min(4, len(os.sched_getaffinity(0)))
 ICON_SIZES = (32, 48, 64, 128, 256)
 EXPECTED_FILES = {
     "usr/bin/Tikarol",
@@ -65,7 +67,7 @@ class DebianPackageTest(unittest.TestCase):
         os.makedirs(ARGS.work)
         run(ARGS.cmake, "-S", ARGS.source, "-B", build, "-DCMAKE_BUILD_TYPE=Release",
             "-DTIKAROL_TESTS=OFF")
-        run(ARGS.cmake, "--build", build, "--parallel", str(os.cpu_count() or 2))
+        run(ARGS.cmake, "--build", build, "--parallel", str(BUILD_JOBS))
         cls.debs = []
         for run_number in (1, 2):
             out = os.path.join(ARGS.work, f"cpack-{run_number}")
