@@ -73,7 +73,19 @@ set(TIKAROL_METAINFO ${PROJECT_BINARY_DIR}/packaging/${TIKAROL_APP_ID}.metainfo.
 configure_file(${PROJECT_SOURCE_DIR}/packaging/tikarol.metainfo.xml.in ${TIKAROL_METAINFO} @ONLY)
 set(TIKAROL_DESKTOP_ENTRY ${PROJECT_SOURCE_DIR}/packaging/${TIKAROL_DESKTOP_ID})
 
+# gzip -n: no name or time stamp inside, so that the package is the same on every build.
+find_program(TIKAROL_GZIP gzip REQUIRED)
+set(TIKAROL_MANUAL_PAGE ${PROJECT_BINARY_DIR}/packaging/${TIKAROL_EXECUTABLE}.1)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/Tikarol.1.in ${TIKAROL_MANUAL_PAGE} @ONLY)
+add_custom_command(
+    OUTPUT ${TIKAROL_MANUAL_PAGE}.gz
+    COMMAND ${TIKAROL_GZIP} -9 -n -k -f ${TIKAROL_MANUAL_PAGE}
+    DEPENDS ${TIKAROL_MANUAL_PAGE}
+    VERBATIM)
+add_custom_target(tikarol_manual_page ALL DEPENDS ${TIKAROL_MANUAL_PAGE}.gz)
+
 install(FILES ${TIKAROL_DESKTOP_ENTRY} DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${TIKAROL_MANUAL_PAGE}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${TIKAROL_METAINFO} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 foreach(size IN LISTS TIKAROL_ICON_SIZES)
     install(FILES ${TIKAROL_ICON_DIR}/${size}x${size}/apps/${TIKAROL_ICON_NAME}.png

@@ -24,6 +24,9 @@ set(CPACK_PACKAGE_DESCRIPTION
     "are Russian.")
 string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+# The file times inside: the last commit's (cmake/PackageTimes.cmake, read by cpack).
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/PackageTimes.cmake)
+set(CPACK_TIKAROL_SOURCE_DIR ${PROJECT_SOURCE_DIR})
 set(CPACK_STRIP_FILES ON)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -79,8 +82,6 @@ block()
                    ${PROJECT_BINARY_DIR}/packaging/changelog @ONLY)
 endblock()
 
-# gzip -n: no name or time stamp inside, so the package is the same on every build.
-find_program(TIKAROL_GZIP gzip REQUIRED)
 add_custom_command(
     OUTPUT ${PROJECT_BINARY_DIR}/packaging/changelog.gz
     COMMAND ${TIKAROL_GZIP} -9 -n -k -f ${PROJECT_BINARY_DIR}/packaging/changelog

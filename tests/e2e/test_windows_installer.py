@@ -1,13 +1,18 @@
 """End-to-end tests of what Windows users download, under Wine: the installer, installed
 silently, the program started from the installed folder, then uninstalled silently with nothing
-left behind; and the portable zip, unpacked and started where it was unpacked.
+left behind; installed again over a running copy, into a second folder, and removed while the
+program runs or hangs; and the portable zip, unpacked and started where it was unpacked, with the
+licence texts in both.
 
     python3 test_windows_installer.py --kit build-windows --tools DIR --prefix DIR
 """
 
+import contextlib
 import filecmp
 import os
 import re
+import signal
+import subprocess
 import sys
 import zipfile
 
@@ -28,6 +33,13 @@ WINE_CHANGES = re.compile(r"^(windows/temp/|users/[^/]+/(AppData/Local/)?Temp/|w
 # Where Wine keeps 32-bit Windows support; a 32-bit installer needs it.
 WINE32 = ("/usr/lib/wine/i386-windows", "/usr/lib/i386-linux-gnu/wine")
 IMAGE_FILE_MACHINE_I386 = 0x14C
+SW_SHOWMINNOACTIVE = 7
+# A folder without a space: NSIS reads _?= only unquoted, which Wine leaves it only then.
+IN_PLACE = "C:\\Tikarol"
+# NSIS's exit code for a run that the installer or uninstaller stopped itself.
+ABORTED = 2
+LICENCE_TEXTS = {"licenses/Tikarol.txt", "licenses/Qt.txt", "licenses/LGPL-3.0.txt",
+                 "licenses/GPL-3.0.txt", "licenses/MinGW-w64.txt"}
 
 
 def files_under(folder):
@@ -66,6 +78,46 @@ class WindowsInstallerTest(wine.WineTest):
                      if "tikarol" in name.lower()]
         return keys
 
+    def install(self, *options):
+        """Runs the installer with options (silent with /S); returns its exit code."""
+        installer = self.kit.installer()
+        self.assertIsNotNone(installer, f"no Tikarol-<version>-setup.exe in {self.kit.folder}")
+        return self.session.run_windows(installer, *options)[0]
+
+    def entry(self):
+        """The values of Tikarol's entry in the list of installed programs, or None."""
+        found = self.registry(f"{UNINSTALL_KEYS}\\Tikarol", 64)
+        return found[0] if found else None
+
+    def install_where_it_can_run_in_place(self):
+        """Installs silently into IN_PLACE; returns the files of drive C: before and the folder."""
+        before = files_under(self.session.drive_c())
+        self.assertEqual(self.install("/S", f"/D={IN_PLACE}"), 0)
+        return before, self.session.drive_c(IN_PLACE[3:])
+
+    def uninstall_in_place(self):
+        """Runs IN_PLACE's uninstaller silently where it is (_?=), as an installer runs an
+        earlier one, so that its exit code is its own; returns it."""
+        return self.session.run_windows(self.session.drive_c(IN_PLACE[3:], "Uninstall.exe"),
+                                        "/S", f"_?={IN_PLACE}")[0]
+
+    def start_installed(self, folder, show=None):
+        """Starts folder's Tikarol.exe, directly or through launch.exe with a show command as a
+        shortcut does, and waits until its window counts."""
+        session = self.session
+        program = session.launch(os.path.join(folder, "Tikarol.exe"), self.clock, show=show)
+        harness.wait_until(lambda: any(countdown.DECEMBER_TITLE.match(window["title"])
+                                       for window in session.program_windows()),
+                           TIMEOUT, "a counting window of Tikarol.exe")
+        return program
+
+    def assertInstalledAsDeployed(self, folder):
+        deployed = files_under(self.kit.deploy)
+        self.assertEqual(files_under(folder), deployed | {"Uninstall.exe"})
+        _, mismatched, errors = filecmp.cmpfiles(self.kit.deploy, folder, sorted(deployed),
+                                                 shallow=False)
+        self.assertEqual(mismatched + errors, [], "installed files unlike the deployed ones")
+
     def assertRunsFrom(self, folder):
         """Tikarol.exe of folder starts, counts, shows the board and ends cleanly."""
         session = self.session
@@ -87,11 +139,11 @@ class WindowsInstallerTest(wine.WineTest):
             session.request_close(window)
             self.assertEndsCleanly(program)
 
-    def assertStartsProgram(self, shortcut):
-        """The .lnk at shortcut (a path below drive C:) starts the installed Tikarol.exe."""
+    def assertStartsProgram(self, shortcut, installed=INSTALLED):
+        """The .lnk at shortcut (a path below drive C:) starts installed's Tikarol.exe."""
         with open(self.session.drive_c(shortcut), "rb") as file:
             link = file.read()
-        target = f"{INSTALLED}\\Tikarol.exe"
+        target = f"{installed}\\Tikarol.exe"
         self.assertTrue(target.encode("utf-16-le") in link or target.encode() in link,
                         f"{shortcut} should start {target}")
 
@@ -122,12 +174,9 @@ class WindowsInstallerTest(wine.WineTest):
 
         session.wine(installer, "/S")
         folder = session.drive_c(*INSTALL_FOLDER)
-        deployed = files_under(self.kit.deploy)
         with self.subTest("installed files"):
-            self.assertEqual(files_under(folder), deployed | {"Uninstall.exe"})
-            _, mismatched, errors = filecmp.cmpfiles(self.kit.deploy, folder, sorted(deployed),
-                                                     shallow=False)
-            self.assertEqual(mismatched + errors, [], "installed files unlike the deployed ones")
+            self.assertInstalledAsDeployed(folder)
+            self.assertLessEqual(LICENCE_TEXTS, files_under(folder))
         with self.subTest("Start-menu shortcut"):
             added = files_under(session.drive_c()) - before
             shortcuts = sorted(path for path in added if path.lower().endswith(".lnk"))
@@ -141,6 +190,7 @@ class WindowsInstallerTest(wine.WineTest):
             self.assertEqual(values.get("DisplayVersion"), version)
             self.assertEqual(values.get("DisplayIcon"), f"{INSTALLED}\\Tikarol.exe,0")
             self.assertEqual(values.get("UninstallString"), f'"{INSTALLED}\\Uninstall.exe"')
+            self.assertEqual(values.get("InstallLocation"), INSTALLED)
             self.assertIn(f"FileVersion={version}",
                           session.tool("version", f"{INSTALLED}\\Tikarol.exe").splitlines())
 
@@ -163,6 +213,120 @@ class WindowsInstallerTest(wine.WineTest):
         self.assertStartsProgram(shortcuts[0])
         self.uninstall(session.drive_c(*INSTALL_FOLDER), before)
 
+    def test_uninstall_closes_the_running_program(self):
+        # Started by hand, and minimised and never shown, as the Startup folder's shortcut set to
+        # run minimised starts it (launch.exe names the file by another drive letter, Z:).
+        for how, show in (("started by hand", None), ("started minimised", SW_SHOWMINNOACTIVE)):
+            with self.subTest(how):
+                before = files_under(self.session.drive_c())
+                self.assertEqual(self.install("/S", "/AUTOSTART"), 0)
+                folder = self.session.drive_c(*INSTALL_FOLDER)
+                program = self.start_installed(folder, show)
+                self.uninstall(folder, before)
+                self.assertEndsCleanly(program)
+
+    def test_reinstall_over_the_running_program_replaces_every_file(self):
+        before = files_under(self.session.drive_c())
+        self.assertEqual(self.install("/S"), 0)
+        folder = self.session.drive_c(*INSTALL_FOLDER)
+        program = self.start_installed(folder)
+        # Dated back, a file that the second run skipped would show.
+        for name in files_under(folder):
+            os.utime(os.path.join(folder, name), (0, 0))
+        self.assertEqual(self.install("/S"), 0)
+        self.assertEndsCleanly(program)
+        self.assertInstalledAsDeployed(folder)
+        stale = sorted(name for name in files_under(folder)
+                       if os.stat(os.path.join(folder, name)).st_mtime == 0)
+        self.assertEqual(stale, [], "files the second installation left as they were")
+        self.assertEqual(self.tikarol_keys(), ["64:Tikarol"])
+        self.uninstall(folder, before)
+
+    def test_a_program_that_does_not_close_stops_the_silent_runs(self):
+        before, folder = self.install_where_it_can_run_in_place()
+        program = self.start_installed(folder)
+        installed = files_under(folder)
+        entry = self.entry()
+        # Stopped, it cannot answer its close request, as a hung program would not.
+        program.send_signal(signal.SIGSTOP)
+        try:
+            with self.subTest("reinstall"):
+                self.assertEqual(self.install("/S", f"/D={IN_PLACE}"), ABORTED)
+                self.assertEqual(files_under(folder), installed)
+                self.assertEqual(self.entry(), entry)
+            with self.subTest("uninstall"):
+                self.assertEqual(self.uninstall_in_place(), ABORTED)
+                self.assertEqual(files_under(folder), installed)
+                self.assertEqual(self.entry(), entry)
+            self.assertTrue(program.running())
+        finally:
+            program.send_signal(signal.SIGCONT)
+        # Going on, it takes the close requests it was sent and ends as after any close.
+        self.assertEndsCleanly(program)
+        self.uninstall(folder, before)
+
+    @contextlib.contextmanager
+    def holding(self, path):
+        """hold.exe holding the Windows file path open, as another program would."""
+        session = self.session
+        log_path = os.path.join(session.workdir, "hold.log")
+        with open(log_path, "w") as log:
+            holder = harness.start(["wine", os.path.join(self.tools, "hold.exe"), path],
+                                   env=session.env, stdin=subprocess.DEVNULL, stdout=log,
+                                   stderr=subprocess.STDOUT)
+        session.processes.append(holder)
+        try:
+            harness.wait_until(lambda: "held" in harness.Program(holder, log_path).log(),
+                               TIMEOUT, "hold.exe to hold the file")
+            yield
+        finally:
+            harness.stop_process(holder)
+
+    def test_uninstall_keeps_its_entry_while_a_file_is_held(self):
+        session = self.session
+        before, folder = self.install_where_it_can_run_in_place()
+        entry = self.entry()
+        with self.holding(f"{IN_PLACE}\\Qt6Widgets.dll"):
+            self.assertEqual(self.uninstall_in_place(), ABORTED)
+            left = files_under(folder)
+            self.assertIn("Qt6Widgets.dll", left)
+            self.assertIn("Uninstall.exe", left)
+            self.assertEqual(self.entry(), entry, "the entry of the files left")
+            self.assertIn("/".join(START_MENU + ("Tikarol.lnk",)), files_under(session.drive_c()))
+        # Let go, the rest goes with the next uninstall.
+        self.uninstall(folder, before)
+
+    def test_install_stops_at_a_file_it_cannot_write(self):
+        session = self.session
+        before = files_under(session.drive_c())
+        folder = session.drive_c(IN_PLACE[3:])
+        os.makedirs(folder)
+        with open(os.path.join(folder, "Qt6Widgets.dll"), "wb") as file:
+            file.write(b"another program's")
+        with self.holding(f"{IN_PLACE}\\Qt6Widgets.dll"):
+            self.assertEqual(self.install("/S", f"/D={IN_PLACE}"), ABORTED)
+        # What it wrote has its entry, and goes with the uninstaller.
+        self.assertEqual(self.entry().get("InstallLocation"), IN_PLACE)
+        self.uninstall(folder, before)
+
+    def test_second_folder_leaves_one_installation(self):
+        session = self.session
+        before = files_under(session.drive_c())
+        self.assertEqual(self.install("/S", "/AUTOSTART"), 0)
+        first = session.drive_c(*INSTALL_FOLDER)
+        second = session.drive_c("Tikarol2")
+        self.assertEqual(self.install("/S", "/D=C:\\Tikarol2"), 0)
+        self.assertFalse(os.path.exists(first), f"{sorted(files_under(first))} left in {first}")
+        self.assertInstalledAsDeployed(second)
+        self.assertEqual(self.tikarol_keys(), ["64:Tikarol"])
+        self.assertEqual(self.entry().get("InstallLocation"), "C:\\Tikarol2")
+        shortcuts = sorted(path for path in files_under(session.drive_c()) - before
+                           if path.lower().endswith(".lnk"))
+        self.assertEqual(len(shortcuts), 2, "the Start-menu shortcut and, as before, Startup's")
+        for shortcut in shortcuts:
+            self.assertStartsProgram(shortcut, "C:\\Tikarol2")
+        self.uninstall(second, before)
+
     def test_portable_zip_runs_where_it_is_unpacked(self):
         session = self.session
         archive = self.kit.portable_zip()
@@ -172,6 +336,26 @@ class WindowsInstallerTest(wine.WineTest):
             unpacked.extractall(folder)
         self.assertEqual(files_under(folder), files_under(self.kit.deploy))
         self.assertRunsFrom(folder)
+
+    def test_licence_texts(self):
+        with zipfile.ZipFile(self.kit.portable_zip()) as archive:
+            names = set(archive.namelist())
+            self.assertLessEqual(LICENCE_TEXTS, names)
+            text = {name: archive.read(name).decode("utf-8") for name in LICENCE_TEXTS}
+        source_version = subprocess.run(
+            ["dpkg-query", "-W", "-f=${source:Version}", "qt6-base-dev"],
+            capture_output=True, text=True, check=True).stdout
+        # Each text as its licence needs it, and readable in Notepad.
+        for name, needed in (("licenses/Tikarol.txt", "Permission is hereby granted"),
+                             ("licenses/LGPL-3.0.txt", "GNU LESSER GENERAL PUBLIC LICENSE"),
+                             ("licenses/GPL-3.0.txt", "GNU GENERAL PUBLIC LICENSE"),
+                             ("licenses/Qt.txt", f"qt6-base={source_version}"),
+                             ("licenses/Qt.txt", "-DFEATURE_network=OFF"),
+                             ("licenses/MinGW-w64.txt", "GCC RUNTIME LIBRARY EXCEPTION"),
+                             ("licenses/MinGW-w64.txt", "mingw-w64-libraries/winpthreads")):
+            with self.subTest(name, needed=needed):
+                self.assertIn(needed, text[name])
+                self.assertNotRegex(text[name], r"[^\r]\n", "lines end in CR LF")
 
 
 if __name__ == "__main__":

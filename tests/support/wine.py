@@ -7,7 +7,7 @@ that scripts/windows fills: deploy/Tikarol.exe, the zip and the installer, or SK
 reason it could not be made. The small Windows tools of tests/windows/tools read what Windows
 itself sees: launch.exe starts a program with a show command, processes.exe lists the prefix's
 processes, window.exe shows and restores the program's windows, version.exe and icon.exe read an
-executable's version resource and icon.
+executable's version resource and icon, and hold.exe holds a file open as another program would.
 """
 
 import argparse
@@ -193,6 +193,13 @@ class WineSession(harness.XSession):
 
     def wine(self, *command, check=True):
         """Runs a Windows program to its end; returns its output."""
+        returncode, output, errors = self.run_windows(*command)
+        if check and returncode != 0:
+            raise AssertionError(f"wine {' '.join(command)}: exit code {returncode}\n{errors}")
+        return output
+
+    def run_windows(self, *command):
+        """Runs a Windows program to its end; returns its exit code, output and error output."""
         # Into files, not pipes: a program may start the prefix's own processes, which inherit
         # its output and keep a pipe open long after it has ended.
         with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
@@ -201,10 +208,8 @@ class WineSession(harness.XSession):
             out.seek(0)
             err.seek(0)
             output, errors = out.read(), err.read()
-        if check and result.returncode != 0:
-            raise AssertionError(f"wine {' '.join(command)}: exit code {result.returncode}\n"
-                                 + errors.decode(errors="replace"))
-        return output.decode("utf-8", errors="replace")
+        return (result.returncode, output.decode("utf-8", errors="replace"),
+                errors.decode(errors="replace"))
 
     def tool(self, name, *args, check=True):
         return self.wine(os.path.join(self.tools, name + ".exe"), *args, check=check)
@@ -336,7 +341,7 @@ def main():
     harness.require_tools()
     missing = [tool for tool in WINE_TOOLS if shutil.which(tool) is None]
     tools = [os.path.join(args.tools, f"{name}.exe")
-             for name in ("launch", "processes", "version", "icon", "window")]
+             for name in ("launch", "processes", "version", "icon", "window", "hold")]
     missing += [tool for tool in tools if not os.path.isfile(tool)]
     if missing:
         raise AssertionError("missing for the Windows end-to-end tests: " + ", ".join(missing))
