@@ -72,6 +72,8 @@ void TControl::SetVisible(bool visible) {
     if (!visible && focus && (focus == this || isAncestorOf(focus)))
         window()->setFocus(Qt::OtherFocusReason);
     setVisible(visible);
+    // A control that was hidden when the fonts came in gets its own now, before it is drawn.
+    if (visible && FontsIn()) BringFontsIn();
 }
 
 QColor TControl::Color() const {
@@ -178,6 +180,10 @@ TControl::FontHold::~FontHold() {
     --fontHolds;
 }
 
+bool TControl::FontsIn() {
+    return fontHolds == 0;
+}
+
 void TControl::RequestFontChange() {
     if (fontHolds > 0) {
         m_fontPending = true;
@@ -188,6 +194,9 @@ void TControl::RequestFontChange() {
 }
 
 void TControl::BringFontsIn() {
+    // What is hidden waits until it is shown: the about panel's text box alone would lay out its
+    // text and load a font of its own, and keep both, for a panel that may never be opened.
+    if (isHidden() && !isWindow()) return;
     if (m_fontPending) {
         m_fontPending = false;
         FontChanged();

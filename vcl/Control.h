@@ -75,8 +75,10 @@ public:
 
     // Font changes wait while a form is being read and come in afterwards, so that the window
     // can be shown before the font system starts; this brings in those of this control and all
-    // it holds.
+    // it holds, except those of hidden controls, which come in when they are shown.
     void BringFontsIn();
+    // Whether no form is being read, so font changes take effect at once.
+    static bool FontsIn();
 
     // Holds back font changes for its lifetime.
     class FontHold {

@@ -130,17 +130,22 @@ void TRzLEDDisplay::paintEvent(QPaintEvent *event) {
     p.setPen(Qt::NoPen);
     const bool drawUnlit = m_offColor != m_backColor;
     const QList<uint> characters = m_caption.toUcs4();
+    const qreal ratio = p.device()->devicePixelRatio();
     for (int i = 0; i < m_cells; ++i) {
         const QRect cell = CellRect(i);
         if (!event->rect().intersects(cell)) continue;
         const led::SegmentMask lit = i < characters.size() ? led::LitSegments(characters[i]) : 0;
         if (!lit && !drawUnlit) continue;
+        // The segments' pixels are the screen's, which on a high-resolution screen are smaller
+        // than the layout's.
+        const QSize pixels(qRound(cell.width() * ratio), qRound(cell.height() * ratio));
         p.setTransform(QTransform::fromTranslate(cell.left(), cell.top()));
+        if (ratio != 1) p.scale(1 / ratio, 1 / ratio);
         for (unsigned s = 0; s < led::SegmentCount; ++s) {
             const bool on = lit & (led::SegmentMask{1} << s);
             if (!on && !drawUnlit) continue;
             p.setBrush(on ? m_onColor : m_offColor);
-            const std::vector<QRect> &rects = SegmentRects(led::Segment(s), cell.size());
+            const std::vector<QRect> &rects = SegmentRects(led::Segment(s), pixels);
             p.drawRects(rects.data(), static_cast<int>(rects.size()));
         }
     }

@@ -33,9 +33,10 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    // The pixels segment s covers in a cell of the given size, as rectangles from the cell's top
-    // left corner. Filling the outline anew on every tick was two thirds of a tick's work; it is
-    // filled once for each size, and the same pixels are then filled as rectangles.
+    // The pixels segment s covers in a cell of the given size in pixels of the screen, as
+    // rectangles from the cell's top left corner. Filling the outline anew on every tick was two
+    // thirds of a tick's work; it is filled once for each size, and the same pixels are then filled
+    // as rectangles.
     const std::vector<QRect> &SegmentRects(led::Segment s, const QSize &cell);
 
     QSize m_spansSize;
