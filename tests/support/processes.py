@@ -28,14 +28,15 @@ def log(*args):
     print(*args, file=sys.stderr, flush=True)
 
 
-def build(directory, *options):
-    """Configures and builds Tikarol into directory (incremental); returns the binary."""
+def build(directory, *options, source=TOP, target="Tikarol"):
+    """Configures and builds a target of Tikarol's tree, or of another source tree, into
+    directory (incremental); returns the binary."""
     build_dir = os.path.join(TOP, directory)
-    subprocess.run(["cmake", "-S", TOP, "-B", build_dir, *options], check=True,
+    subprocess.run(["cmake", "-S", source, "-B", build_dir, *options], check=True,
                    stdout=subprocess.DEVNULL)
-    subprocess.run(["cmake", "--build", build_dir, "-j8", "--target", "Tikarol"], check=True,
+    subprocess.run(["cmake", "--build", build_dir, "-j8", "--target", target], check=True,
                    stdout=subprocess.DEVNULL)
-    return os.path.join(build_dir, "Tikarol")
+    return os.path.join(build_dir, target)
 
 
 def _child_setup(core_dumps):

@@ -47,16 +47,23 @@ def memory_kb(pid):
             for m in re.finditer(r"^(\w+):\s+(\d+) kB", _read(f"/proc/{pid}/smaps_rollup"), re.M)}
 
 
-def pss_by_mapping(pid):
-    """[(kB, mapping)] of the PSS, largest first, e.g. a library's file or [heap]."""
+def by_mapping(pid, field="Pss"):
+    """[(kB, mapping)] of one smaps field (Pss, Private_Dirty, ...), largest first, e.g. a
+    library's file or [heap]."""
     totals, name = {}, None
     for line in _read(f"/proc/{pid}/smaps").splitlines():
         head = re.match(r"[0-9a-f]+-[0-9a-f]+ \S+ \S+ \S+ \S+\s*(.*)$", line)
         if head:
             name = head.group(1) or "[anonymous]"
-        elif line.startswith("Pss:") and name:
+        elif line.startswith(field + ":") and name:
             totals[name] = totals.get(name, 0) + int(line.split()[1])
     return sorted(((kb, name) for name, kb in totals.items()), reverse=True)
+
+
+def mapped_files(pid):
+    """The files the process has mapped: its libraries and plugins among them."""
+    return {line.split(None, 5)[5] for line in _read(f"/proc/{pid}/maps").splitlines()
+            if len(line.split(None, 5)) == 6 and line.split(None, 5)[5].startswith("/")}
 
 
 def rss_kb(pid):
