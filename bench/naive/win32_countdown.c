@@ -1,7 +1,12 @@
 /* The countdown with nothing but the Windows API, to tell Wine's own idle cost from Qt's: a
-   full-screen window, a one-second timer, the time left in the title and in the window. */
+   full-screen window, a one-second timer, the time left in the title and in the window. With
+   --track-leave it asks to hear when the mouse leaves the window, as Qt does for every window
+   the mouse moves in. */
 #include <stdio.h>
+#include <string.h>
 #include <windows.h>
+
+static BOOL track_leave = FALSE, tracking = FALSE;
 
 static void remaining(char *text, size_t size, const char *format) {
     SYSTEMTIME now;
@@ -30,6 +35,15 @@ static LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM w, LPARAM 
         EndPaint(window, &paint);
         return 0;
     }
+    case WM_MOUSEMOVE:
+        if (track_leave && !tracking) {
+            TRACKMOUSEEVENT track = {sizeof track, TME_LEAVE, window, HOVER_DEFAULT};
+            tracking = TrackMouseEvent(&track);
+        }
+        return 0;
+    case WM_MOUSELEAVE:
+        tracking = FALSE;
+        return 0;
     case WM_DESTROY:
         PostQuitMessage(0);
         return 0;
@@ -39,7 +53,7 @@ static LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM w, LPARAM 
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR command, int show) {
     (void)previous;
-    (void)command;
+    track_leave = strstr(command, "--track-leave") != NULL;
     WNDCLASSA class = {0};
     class.lpfnWndProc = window_proc;
     class.hInstance = instance;

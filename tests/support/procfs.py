@@ -66,8 +66,11 @@ def mapped_files(pid):
             if len(line.split(None, 5)) == 6 and line.split(None, 5)[5].startswith("/")}
 
 
-def rss_kb(pid):
-    match = re.search(r"VmRSS:\s+(\d+)", _read(f"/proc/{pid}/status"))
+def rss_kb(pid, field="VmRSS"):
+    """The resident memory in kB: all of it, or RssAnon, the anonymous part (heap, stacks, the
+    libraries' written data) without the pages of files such as the libraries' code, which
+    the kernel pages in as they are first run and out again when memory is short."""
+    match = re.search(field + r":\s+(\d+)", _read(f"/proc/{pid}/status"))
     return int(match.group(1)) if match else None
 
 

@@ -235,14 +235,15 @@ class WineSession(harness.XSession):
         """Restores a window as the taskbar does."""
         self.tool("window", "restore", hex(hwnd))
 
-    def launch(self, program, clock, zone="UTC", show=None, cwd=None):
+    def launch(self, program, clock, zone="UTC", show=None, cwd=None, args=()):
         """Starts a Windows program with its wall clock starting at clock (see XSession.launch),
-        directly or, with a show command, through launch.exe as a shortcut would."""
+        directly or, with a show command, through launch.exe as a shortcut would; args go to a
+        program started directly."""
         env = dict(self.env, LD_PRELOAD=harness.FAKETIME_LIBRARY, FAKETIME=f"@{clock}",
                    FAKETIME_DONT_FAKE_MONOTONIC="1", NO_FAKE_STAT="1", TZ=zone)
         if isinstance(clock, int):
             env["FAKETIME_FMT"] = "%s"
-        command = ["wine", program]
+        command = ["wine", program, *args]
         if show is not None:
             command = ["wine", os.path.join(self.tools, "launch.exe"), str(show),
                        windows_path(program)]
