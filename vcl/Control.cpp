@@ -194,15 +194,19 @@ void TControl::RequestFontChange() {
 }
 
 void TControl::BringFontsIn() {
-    // What is hidden waits until it is shown: the about panel's text box alone would lay out its
-    // text and load a font of its own, and keep both, for a panel that may never be opened.
-    if (isHidden() && !isWindow()) return;
-    if (m_fontPending) {
+    bringFontsIn(false);
+}
+
+// What is hidden waits until it is shown: the about panel's labels and button would load two
+// fonts of their own, and keep them, for a panel that may never be opened.
+void TControl::bringFontsIn(bool withinHidden) {
+    const bool hidden = withinHidden || (isHidden() && !isWindow());
+    if (m_fontPending && (!hidden || NeedsFontWhileHidden())) {
         m_fontPending = false;
         FontChanged();
     }
     for (TControl *child : Controls())
-        child->BringFontsIn();
+        child->bringFontsIn(hidden);
 }
 
 // A left press makes its control the receiver of every mouse move and of the release, wherever

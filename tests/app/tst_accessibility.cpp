@@ -145,8 +145,6 @@ void AccessibilityTest::pressActsLikeAClick() {
 
 void AccessibilityTest::textBoxGivesItsText() {
     Program p;
-    // The text box takes its font, and with it its text, when the about panel is first shown.
-    Form1->Panel2->SetVisible(true);
     QAccessibleInterface *memo = QAccessible::queryAccessibleInterface(Form1->Memo1);
     QString found;
     for (int i = 0; i < memo->childCount(); ++i)
