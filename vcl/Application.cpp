@@ -3,6 +3,7 @@
 #include "Accessibility.h"
 #include "Dialogs.h"
 #include "Environment.h"
+#include "Picture.h"
 #include "Platform.h"
 
 #include <QApplication>
@@ -70,7 +71,7 @@ QString ErrorText(std::exception_ptr error) {
 
 TApplication::TApplication()
     : m_title(InitialTitle(QCoreApplication::applicationFilePath())),
-      m_icon(EnlargedIcon(QPixmap(QStringLiteral(":/MAINICON.xpm")))) {
+      m_icon(EnlargedIcon(QPixmap::fromImage(ReadPicture(QStringLiteral(":/MAINICON.xpm"))))) {
     Application = this;
     QGuiApplication::setWindowIcon(m_icon);
     InstallAccessibility();

@@ -75,6 +75,8 @@ void TControl::SetVisible(bool visible) {
     if (!visible && focus && (focus == this || isAncestorOf(focus)))
         window()->setFocus(Qt::OtherFocusReason);
     setVisible(visible);
+    // A control that was hidden when the fonts came in gets its own now, before it is drawn.
+    if (visible && FontsIn()) BringFontsIn();
 }
 
 void TControl::SetAccessibleFocusable(bool focusable) {
@@ -187,6 +189,10 @@ TControl::FontHold::~FontHold() {
     --fontHolds;
 }
 
+bool TControl::FontsIn() {
+    return fontHolds == 0;
+}
+
 void TControl::RequestFontChange() {
     if (fontHolds > 0) {
         m_fontPending = true;
@@ -197,12 +203,19 @@ void TControl::RequestFontChange() {
 }
 
 void TControl::BringFontsIn() {
-    if (m_fontPending) {
+    bringFontsIn(false);
+}
+
+// What is hidden waits until it is shown: the about panel's labels and button would load two
+// fonts of their own, and keep them, for a panel that may never be opened.
+void TControl::bringFontsIn(bool withinHidden) {
+    const bool hidden = withinHidden || (isHidden() && !isWindow());
+    if (m_fontPending && (!hidden || NeedsFontWhileHidden())) {
         m_fontPending = false;
         FontChanged();
     }
     for (TControl *child : Controls())
-        child->BringFontsIn();
+        child->bringFontsIn(hidden);
 }
 
 // A left press makes its control the receiver of every mouse move and of the release, wherever

@@ -90,8 +90,13 @@ public:
 
     // Font changes wait while a form is being read and come in afterwards, so that the window
     // can be shown before the font system starts; this brings in those of this control and all
-    // it holds.
+    // it holds, except those of hidden controls, which come in when they are shown.
     void BringFontsIn();
+    // Whether the control takes its font even while hidden: what it shows must be there for
+    // assistive technology before it is first shown.
+    virtual bool NeedsFontWhileHidden() const { return false; }
+    // Whether no form is being read, so font changes take effect at once.
+    static bool FontsIn();
 
     // Holds back font changes for its lifetime.
     class FontHold {
@@ -122,6 +127,8 @@ protected:
     bool m_parentFont = true;
 
 private:
+    void bringFontsIn(bool withinHidden);
+
     QColor m_color = Qt::black;
     TFont m_font;
     bool m_fontPending = false;

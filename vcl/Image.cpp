@@ -1,6 +1,7 @@
 #include "Image.h"
 
-#include <QImageReader>
+#include "Picture.h"
+
 #include <QPainter>
 
 namespace vcl {
@@ -14,15 +15,15 @@ void TImage::SetProperty(const QString &name, const DfmValue &value, const Publi
         const QString file = value.ToString();
         m_path = QStringLiteral(":/") + file;
         m_picture = QPixmap();
-        if (!QImageReader(m_path).canRead())
-            throw EReadError(QStringLiteral("no picture %1").arg(file));
+        if (!IsPicture(m_path)) throw EReadError(QStringLiteral("no picture %1").arg(file));
     } else {
         TControl::SetProperty(name, value, form);
     }
 }
 
 const QPixmap &TImage::Picture() const {
-    if (m_picture.isNull() && !m_path.isEmpty()) m_picture.load(m_path);
+    if (m_picture.isNull() && !m_path.isEmpty())
+        m_picture = QPixmap::fromImage(ReadPicture(m_path));
     return m_picture;
 }
 

@@ -1,8 +1,8 @@
 #include "LedDisplay.h"
 
-#include "LedSegments.h"
-
 #include <QAccessible>
+#include <QImage>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPolygonF>
 
@@ -14,8 +14,15 @@ TRzLEDDisplay::TRzLEDDisplay(QWidget *parent) : TControl(parent) {
 
 void TRzLEDDisplay::SetCaption(const QString &caption) {
     if (caption == m_caption) return;
+    // Only the cells whose character changed: in nine ticks of ten one cell of Seconds.
+    const QList<uint> before = m_caption.toUcs4(), after = caption.toUcs4();
+    QRect changed;
+    for (int i = 0; i < m_cells; ++i) {
+        const uint was = i < before.size() ? before[i] : 0, is = i < after.size() ? after[i] : 0;
+        if (was != is) changed |= CellRect(i);
+    }
     m_caption = caption;
-    repaint();
+    if (!changed.isEmpty()) repaint(changed);
 }
 
 QRect TRzLEDDisplay::CellRect(int i) const {
@@ -47,29 +54,99 @@ void TRzLEDDisplay::SetProperty(const QString &name, const DfmValue &value, cons
     }
 }
 
-void TRzLEDDisplay::paintEvent(QPaintEvent *) {
+namespace {
+
+// The pixels a mask covers, as rectangles: the runs of each row, a run that continues one of the
+// row above the same width taking that rectangle one row further down.
+std::vector<QRect> CoveredRects(const QImage &mask) {
+    std::vector<QRect> rects;
+    std::vector<size_t> above; // the rectangles that ended on the row above, left to right
+    for (int y = 0; y < mask.height(); ++y) {
+        const uchar *row = mask.constScanLine(y);
+        std::vector<size_t> here;
+        size_t next = 0; // the first rectangle of the row above that may continue here
+        for (int x = 0; x < mask.width();) {
+            if (!row[x]) {
+                ++x;
+                continue;
+            }
+            const int left = x;
+            while (x < mask.width() && row[x])
+                ++x;
+            while (next < above.size() && rects[above[next]].left() < left)
+                ++next;
+            if (next < above.size() && rects[above[next]].left() == left &&
+                rects[above[next]].right() == x - 1) {
+                rects[above[next]].setBottom(y);
+                here.push_back(above[next++]);
+            } else {
+                here.push_back(rects.size());
+                rects.emplace_back(left, y, x - left, 1);
+            }
+        }
+        above = std::move(here);
+    }
+    return rects;
+}
+
+} // namespace
+
+const std::vector<QRect> &TRzLEDDisplay::SegmentRects(led::Segment s, const QSize &cell) {
+    if (cell != m_spansSize) {
+        m_spansSize = cell;
+        m_spansMade.fill(false);
+    }
+    if (!m_spansMade[s]) {
+        // Filled within its bounding box only, a pixel wider on each side.
+        const QTransform scale = QTransform::fromScale(cell.width() / led::DesignWidth,
+                                                       cell.height() / led::DesignHeight);
+        const auto &shape = led::SegmentShapes()[s];
+        const QPolygonF outline(QList<QPointF>(shape.begin(), shape.end()));
+        const QRect box = scale.map(outline).boundingRect().toAlignedRect().adjusted(-1, -1, 1, 1) &
+                          QRect(QPoint(), cell);
+        QImage mask(box.size(), QImage::Format_Grayscale8);
+        mask.fill(0);
+        QPainter p(&mask);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::white);
+        p.setTransform(scale * QTransform::fromTranslate(-box.left(), -box.top()));
+        p.drawPolygon(outline);
+        p.end();
+        m_spans[s] = CoveredRects(mask);
+        for (QRect &r : m_spans[s])
+            r.translate(box.topLeft());
+        m_spans[s].shrink_to_fit();
+        m_spansMade[s] = true;
+    }
+    return m_spans[s];
+}
+
+void TRzLEDDisplay::paintEvent(QPaintEvent *event) {
     QPainter p(this);
-    p.fillRect(rect(), m_backColor);
+    p.fillRect(event->rect(), m_backColor);
     if (m_lowered)
         DrawRing(p, rect(), *ColorByName(QStringLiteral("clBtnShadow")),
                  *ColorByName(QStringLiteral("clBtnHighlight")));
     p.setPen(Qt::NoPen);
     const bool drawUnlit = m_offColor != m_backColor;
-    const auto &shapes = led::SegmentShapes();
     const QList<uint> characters = m_caption.toUcs4();
+    const qreal ratio = p.device()->devicePixelRatio();
     for (int i = 0; i < m_cells; ++i) {
         const QRect cell = CellRect(i);
+        if (!event->rect().intersects(cell)) continue;
         const led::SegmentMask lit = i < characters.size() ? led::LitSegments(characters[i]) : 0;
         if (!lit && !drawUnlit) continue;
-        p.setTransform(QTransform::fromScale(cell.width() / led::DesignWidth,
-                                             cell.height() / led::DesignHeight) *
-                       QTransform::fromTranslate(cell.left(), cell.top()));
+        // The segments' pixels are the screen's, which on a high-resolution screen are smaller
+        // than the layout's.
+        const QSize pixels(qRound(cell.width() * ratio), qRound(cell.height() * ratio));
+        p.setTransform(QTransform::fromTranslate(cell.left(), cell.top()));
+        if (ratio != 1) p.scale(1 / ratio, 1 / ratio);
         for (unsigned s = 0; s < led::SegmentCount; ++s) {
             const bool on = lit & (led::SegmentMask{1} << s);
             if (!on && !drawUnlit) continue;
             p.setBrush(on ? m_onColor : m_offColor);
-            const auto &shape = shapes[s];
-            p.drawPolygon(shape.data(), static_cast<int>(shape.size()));
+            const std::vector<QRect> &rects = SegmentRects(led::Segment(s), pixels);
+            p.drawRects(rects.data(), static_cast<int>(rects.size()));
         }
     }
 }

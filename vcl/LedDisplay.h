@@ -2,6 +2,13 @@
 
 #include "Control.h"
 
+#include "LedSegments.h"
+
+#include <QRect>
+
+#include <array>
+#include <vector>
+
 namespace vcl {
 
 // A row of LED character cells; only lit segments show.
@@ -10,7 +17,8 @@ public:
     explicit TRzLEDDisplay(QWidget *parent);
 
     QString Caption() const { return m_caption; }
-    // A new text redraws the display before the call returns; the text it holds changes nothing.
+    // A new text redraws the cells whose character changed before the call returns; the text it
+    // holds changes nothing.
     void SetCaption(const QString &caption);
 
     // The rectangle of cell i within the display.
@@ -25,6 +33,15 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // The pixels segment s covers in a cell of the given size in pixels of the screen, as
+    // rectangles from the cell's top left corner. Filling the outline anew on every tick was two
+    // thirds of a tick's work; it is filled once for each size, and the same pixels are then filled
+    // as rectangles.
+    const std::vector<QRect> &SegmentRects(led::Segment s, const QSize &cell);
+
+    QSize m_spansSize;
+    std::array<std::vector<QRect>, led::SegmentCount> m_spans;
+    std::array<bool, led::SegmentCount> m_spansMade{};
     QString m_caption;
     int m_cells = 1;
     int m_spacing = 2;

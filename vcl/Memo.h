@@ -19,6 +19,8 @@ public:
     QString Text() const;
 
     void SetProperty(const QString &name, const DfmValue &value, const Published &form) override;
+    // Its text box, which screen readers read, is made when the font comes in.
+    bool NeedsFontWhileHidden() const override { return true; }
 
 protected:
     void FontChanged() override;

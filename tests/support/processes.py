@@ -108,14 +108,15 @@ def log(*args):
     print(*args, file=sys.stderr, flush=True)
 
 
-def build(directory, *options):
-    """Configures and builds Tikarol into directory (incremental); returns the binary."""
+def build(directory, *options, source=TOP, target="Tikarol"):
+    """Configures and builds a target of Tikarol's tree, or of another source tree, into
+    directory (incremental); returns the binary."""
     build_dir = os.path.join(TOP, directory)
-    subprocess.run(["cmake", "-S", TOP, "-B", build_dir, *options], check=True,
+    subprocess.run(["cmake", "-S", source, "-B", build_dir, *options], check=True,
                    stdout=subprocess.DEVNULL)
     subprocess.run(["cmake", "--build", build_dir, "--parallel", str(len(os.sched_getaffinity(0))),
-                    "--target", "Tikarol"], check=True, stdout=subprocess.DEVNULL)
-    return os.path.join(build_dir, "Tikarol")
+                    "--target", target], check=True, stdout=subprocess.DEVNULL)
+    return os.path.join(build_dir, target)
 
 
 def adopt_orphans():

@@ -73,20 +73,30 @@ def memory_kb(pid):
             for m in re.finditer(r"^(\w+):\s+(\d+) kB", _read(f"/proc/{pid}/smaps_rollup"), re.M)}
 
 
-def pss_by_mapping(pid):
-    """[(kB, mapping)] of the PSS, largest first, e.g. a library's file or [heap]."""
+def by_mapping(pid, field="Pss"):
+    """[(kB, mapping)] of one smaps field (Pss, Private_Dirty, ...), largest first, e.g. a
+    library's file or [heap]."""
     totals, name = {}, None
     for line in _read(f"/proc/{pid}/smaps").splitlines():
         head = re.match(r"[0-9a-f]+-[0-9a-f]+ \S+ \S+ \S+ \S+\s*(.*)$", line)
         if head:
             name = head.group(1) or "[anonymous]"
-        elif line.startswith("Pss:") and name:
+        elif line.startswith(field + ":") and name:
             totals[name] = totals.get(name, 0) + int(line.split()[1])
     return sorted(((kb, name) for name, kb in totals.items()), reverse=True)
 
 
-def rss_kb(pid):
-    match = re.search(r"VmRSS:\s+(\d+)", _read(f"/proc/{pid}/status"))
+def mapped_files(pid):
+    """The files the process has mapped: its libraries and plugins among them."""
+    return {line.split(None, 5)[5] for line in _read(f"/proc/{pid}/maps").splitlines()
+            if len(line.split(None, 5)) == 6 and line.split(None, 5)[5].startswith("/")}
+
+
+def rss_kb(pid, field="VmRSS"):
+    """The resident memory in kB: all of it, or RssAnon, the anonymous part (heap, stacks, the
+    libraries' written data) without the pages of files such as the libraries' code, which
+    the kernel pages in as they are first run and out again when memory is short."""
+    match = re.search(field + r":\s+(\d+)", _read(f"/proc/{pid}/status"))
     return int(match.group(1)) if match else None
 
 

@@ -2,6 +2,9 @@
 #include "LedDisplay.h"
 #include "LedSegments.h"
 
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScreen>
 #include <QTest>
 
 using namespace vcl;
@@ -76,6 +79,43 @@ QPoint segmentCentre(led::Segment s, const QRect &cell) {
             cell.top() + int(sum.y() * cell.height() / led::DesignHeight)};
 }
 
+// The display as its segment outlines give it: each lit outline filled over its cell, straight
+// from the table, with nothing kept between drawings.
+QImage outlinesFilled(TRzLEDDisplay *display) {
+    QImage image(display->size(), QImage::Format_RGB32);
+    image.fill(Qt::black);
+    QPainter p(&image);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(Aqua));
+    const QList<uint> characters = display->Caption().toUcs4();
+    for (int i = 0; i < characters.size(); ++i) {
+        const QRect cell = display->CellRect(i);
+        if (cell.right() >= display->width()) break;
+        p.setTransform(QTransform::fromScale(cell.width() / led::DesignWidth,
+                                             cell.height() / led::DesignHeight) *
+                       QTransform::fromTranslate(cell.left(), cell.top()));
+        for (unsigned s = 0; s < led::SegmentCount; ++s) {
+            if (!(led::LitSegments(characters[i]) & (led::SegmentMask{1} << s))) continue;
+            const auto &shape = led::SegmentShapes()[s];
+            p.drawPolygon(shape.data(), int(shape.size()));
+        }
+    }
+    return image;
+}
+
+// Counts a widget's paints and keeps the region of the last.
+struct PaintCounter : QObject {
+    int paints = 0;
+    QRegion region;
+    bool eventFilter(QObject *, QEvent *e) override {
+        if (e->type() == QEvent::Paint) {
+            ++paints;
+            region = static_cast<QPaintEvent *>(e)->region();
+        }
+        return false;
+    }
+};
+
 } // namespace
 
 class LedDisplayTest : public QObject {
@@ -88,7 +128,10 @@ private slots:
     void onlyOnAndBackColours();
     void shortCaptionIsLeftAligned();
     void colon();
+    void figuresAreTheirOutlinesFilled();
+    void redrawsOnlyOnChange_data();
     void redrawsOnlyOnChange();
+    void changedCellsDrawnAloneMatchAWholeDrawing();
 };
 
 void LedDisplayTest::cellGeometry() {
@@ -180,24 +223,72 @@ void LedDisplayTest::colon() {
     QCOMPARE(litBox(image, image.rect()), upper | lower);
 }
 
+// Every character in every cell, on both kinds of display, pixel for pixel.
+void LedDisplayTest::figuresAreTheirOutlinesFilled() {
+    Fixture f;
+    for (const char *caption : {"01", "23", "45", "67", "89", "98", "76", "54", "32", "10"}) {
+        const QImage drawn = grabOf(f.Two, caption); // sets the caption first
+        QCOMPARE(drawn, outlinesFilled(f.Two));
+    }
+    const QImage colon = grabOf(f.One, ":");
+    QCOMPARE(colon, outlinesFilled(f.One));
+}
+
+void LedDisplayTest::redrawsOnlyOnChange_data() {
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<QList<int>>("cells"); // the cells drawn again; none: no paint at all
+    QTest::newRow("the same text") << "00"
+                                   << "00" << QList<int>{};
+    QTest::newRow("the units") << "00"
+                               << "01" << QList<int>{1};
+    QTest::newRow("the tens") << "01"
+                              << "11" << QList<int>{0};
+    QTest::newRow("both") << "01"
+                          << "10" << QList<int>{0, 1};
+    QTest::newRow("a cell left empty") << "10"
+                                       << "1" << QList<int>{1};
+    QTest::newRow("a cell filled") << "9"
+                                   << "90" << QList<int>{1};
+}
+
 void LedDisplayTest::redrawsOnlyOnChange() {
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    QFETCH(QList<int>, cells);
+    Fixture f;
+    f.Two->SetCaption(before);
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    PaintCounter counter;
+    f.Two->installEventFilter(&counter);
+    f.Two->SetCaption(after);
+    // At once, before the write returns.
+    QCOMPARE(counter.paints, cells.isEmpty() ? 0 : 1);
+    QRegion expected;
+    for (int cell : cells)
+        expected += f.Two->CellRect(cell);
+    if (!cells.isEmpty()) QCOMPARE(counter.region.boundingRect(), expected.boundingRect());
+    QCOMPARE(f.Two->Caption(), after);
+}
+
+// On the screen a changed cell is drawn over what the display showed: through every kind of
+// change the window's pixels stay those of the display drawn whole.
+void LedDisplayTest::changedCellsDrawnAloneMatchAWholeDrawing() {
     Fixture f;
     f.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f));
-    struct Counter : QObject {
-        int paints = 0;
-        bool eventFilter(QObject *, QEvent *e) override {
-            paints += e->type() == QEvent::Paint;
-            return false;
-        }
-    } counter;
-    f.Two->installEventFilter(&counter);
-    f.Two->SetCaption("00");
-    QCOMPARE(counter.paints, 0);
-    f.Two->SetCaption("01");
-    QCOMPARE(counter.paints, 1); // at once, before the write returns
-    f.Two->SetCaption("01");
-    QCOMPARE(counter.paints, 1);
+    for (const char *caption : {"59", "58", "50", "49", "00", "9", "", "8", "88", "09", "10"}) {
+        f.Two->SetCaption(caption);
+        // What the window holds, not a fresh drawing of the widget as grab() would make.
+        const QPoint at = f.Two->mapTo(f.Two->window(), QPoint());
+        const QImage onScreen = f.screen()
+                                    ->grabWindow(f.Two->window()->winId(), at.x(), at.y(),
+                                                 f.Two->width(), f.Two->height())
+                                    .toImage()
+                                    .convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(onScreen, outlinesFilled(f.Two));
+    }
 }
 
 QTEST_MAIN(LedDisplayTest)
