@@ -139,8 +139,11 @@ class DebianPackageTest(unittest.TestCase):
     def test_lintian_has_no_error_or_warning(self):
         if shutil.which("lintian") is None:
             self.fail("lintian is missing; scripts/setup --tests installs it")
-        result = subprocess.run(["lintian", "--display-level", ">=warning", self.deb],
-                                capture_output=True, text=True)
+        # lintian leaves a database file in its TMPDIR: one that goes with the test.
+        with tempfile.TemporaryDirectory(dir=ARGS.work) as tmp:
+            result = subprocess.run(["lintian", "--display-level", ">=warning", self.deb],
+                                    capture_output=True, text=True,
+                                    env=dict(os.environ, TMPDIR=tmp))
         tags = [line for line in result.stdout.splitlines() if re.match(r"[EW]: ", line)]
         self.assertEqual(tags, [], result.stdout + result.stderr)
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
