@@ -106,8 +106,10 @@ class WindowButtonsTest(harness.ProgramTest):
     def test_click_on_lit_minimise_minimises_and_comes_back_grey(self):
         with harness.XSession(1280, 1024) as session:
             program, window = self.start(session)
-            # Light about too: it must come back as it was left.
+            # Light about too: it must come back as it was left. Seen lit before the next move:
+            # Qt takes two moves queued together for the last one alone.
             session.mouse_move(1280 - BOXES["about"] + 10, 30)
+            self.wait_colours(session, {"about": GREEN})
             session.mouse_move(1280 - BOXES["minimise"] + 10, 30)
             self.wait_colours(session, {"about": GREEN, "minimise": GREEN})
             session.click()
