@@ -102,7 +102,9 @@ class Session:
         """A session bus for this session alone, for a desktop whose user cannot reach the one
         that bus.run_in_session_bus gave this process."""
         read_end, write_end = os.pipe()
+        # Its socket in the session's folder, which goes with it even if the daemon is killed.
         self.start(["dbus-daemon", "--session", "--nofork", "--nosyslog",
+                    f"--address=unix:tmpdir={self.env['TMPDIR']}",
                     f"--print-address={write_end}"], pass_fds=(write_end,),
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, **kwargs)
         os.close(write_end)
