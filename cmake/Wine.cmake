@@ -22,11 +22,12 @@ string(JOIN "$<SEMICOLON>" wine_path ${dll_dirs})
 string(JOIN "\\;" TIKAROL_WINE_TEST_PATH ${dll_dirs})
 
 # As NAME=VALUE items, for `cmake -E env` in a command. Gecko and Mono are not asked for: no
-# program here needs them. The wineserver keeps its socket folder in TMPDIR, one of the build's
-# own rather than one more in /tmp for every prefix.
+# program here needs them; nor is winemenubuilder, which would make menu folders in the home
+# folder (all in one list of DLLs, as a ";" would split the CMake list). The wineserver keeps its
+# socket folder in TMPDIR, one of the build's own rather than one more in /tmp for every prefix.
 set(TIKAROL_WINE_TMPDIR ${PROJECT_BINARY_DIR}/tmp)
 file(MAKE_DIRECTORY ${TIKAROL_WINE_TMPDIR})
 set(TIKAROL_WINE_SETTINGS
-    WINEPREFIX=${TIKAROL_WINE_PREFIX} WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
-    TMPDIR=${TIKAROL_WINE_TMPDIR})
+    WINEPREFIX=${TIKAROL_WINE_PREFIX} WINEDEBUG=-all
+    WINEDLLOVERRIDES=mscoree,mshtml,winemenubuilder.exe= TMPDIR=${TIKAROL_WINE_TMPDIR})
 set(TIKAROL_WINE_ENVIRONMENT ${TIKAROL_WINE_SETTINGS} WINEPATH=${wine_path})
