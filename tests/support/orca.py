@@ -10,6 +10,7 @@ sees the session's keyboard, with its settings, speech and logs in the session's
 on a session bus of the caller's own (bus.run_in_session_bus). Everything it starts ends with it.
 """
 
+import itertools
 import os
 import re
 import shlex
@@ -18,16 +19,25 @@ import signal
 import subprocess
 import time
 
-from .processes import STARTUP_TIMEOUT, LineReader, children_of, wait_until
+from .processes import STARTUP_TIMEOUT, LineReader, alive, children_of, wait_until
 
 ORCA = "/usr/bin/orca"
 BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 GENERIC_MODULE = "/usr/lib/speech-dispatcher-modules/sd_generic"
 # Orca names its process "orca" and will not start while the user runs another process of that
-# name, such as the user's own screen reader; its copy takes and looks for a name of this test's
-# own instead, so that another run's Orca beside it does not count either (15 characters at
-# most, as the kernel keeps them).
-NAME = f"orca-{os.getpid()}"
+# name, such as the user's own screen reader; each copy takes and looks for a name of its own
+# instead, so that neither another run's Orca nor this run's last one counts: an ended Orca stays a
+# zombie where nothing reaps orphans, as under a container's bare init (15 characters at most, as
+# the kernel keeps them).
+_copies = itertools.count()
+
+
+def _name():
+    name = f"orca-{os.getpid():x}-{next(_copies)}"
+    assert len(name) <= 15, name
+    return name
+
+
 STARTED = "Screen reader on."
 
 # One utterance of Orca's debug output: SPEECH OUTPUT: 'text', then the voice it is spoken in.
@@ -63,12 +73,12 @@ def _speech_configuration(folder, socket):
            'GenericExecuteSynth "true"\nAddVoice "ru" "MALE1" "ru"\nAddVoice "en" "MALE1" "en"\n')
 
 
-def _renamed_copy(path):
-    """Orca's script with the name it gives itself and the one it looks for changed to NAME."""
+def _renamed_copy(path, name):
+    """Orca's script with the name it gives itself and the one it looks for changed to name."""
     with open(ORCA) as f:
         text = f.read()
-    for old, new in (("setProcessName('orca')", f"setProcessName('{NAME}')"),
-                     ("-x orca'", f"-x {NAME}'")):
+    for old, new in (("setProcessName('orca')", f"setProcessName('{name}')"),
+                     ("-x orca'", f"-x {name}'")):
         if old not in text:
             raise RuntimeError(f"{ORCA} names itself otherwise than this copy expects ({old})")
         text = text.replace(old, new)
@@ -119,7 +129,7 @@ class Orca:
         self._script.stop()
         for pid in orcas:
             try:
-                wait_until(lambda: not os.path.exists(f"/proc/{pid}"), 5, "Orca to end")
+                wait_until(lambda: not alive(pid), 5, "Orca to end")
             except TimeoutError:
                 os.kill(pid, signal.SIGKILL)
         self._reader.thread.join(5)
@@ -144,8 +154,8 @@ class Orca:
         wait_until(lambda: os.path.exists(socket), STARTUP_TIMEOUT, "speech-dispatcher")
         s.env["SPEECHD_ADDRESS"] = f"unix_socket:{socket}"
 
-        copy = os.path.join(s.folder("orca"), NAME)
-        _renamed_copy(copy)
+        copy = os.path.join(s.folder("orca"), _name())
+        _renamed_copy(copy, os.path.basename(copy))
         prefs = s.folder("orca", "prefs")
         # Orca block-buffers its debug file; written to a terminal, each line comes at once.
         command = shlex.join([copy, "-u", prefs, "--debug-file", "/dev/tty"])
@@ -155,7 +165,7 @@ class Orca:
         self._reader = LineReader(self._script, self._line)
         try:
             self.wait_said(lambda text: STARTED in text, STARTUP_TIMEOUT, "Orca to start", 0)
-        except AssertionError as error:
+        except AssertionError:
             if self._reader.closed:
                 raise CannotStart(f"Orca ended ({self._script.describe_exit()}), saying last:\n"
                                   + "\n".join(self.log[-10:])) from None

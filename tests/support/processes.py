@@ -81,7 +81,8 @@ def pids_with_environment(entry):
     return found
 
 
-def _alive(pid):
+def alive(pid):
+    """Whether pid runs: not ended, and not an ended process that its parent has not reaped."""
     try:
         with open(f"/proc/{pid}/stat") as f:
             return f.read().rpartition(")")[2].split()[0] != "Z"
@@ -98,9 +99,9 @@ def stop_pids(pids, timeout=5):
             except ProcessLookupError:
                 pass
         deadline = time.monotonic() + timeout
-        while any(_alive(pid) for pid in pids) and time.monotonic() < deadline:
+        while any(alive(pid) for pid in pids) and time.monotonic() < deadline:
             time.sleep(0.02)
-        if not any(_alive(pid) for pid in pids):
+        if not any(alive(pid) for pid in pids):
             return
 
 
