@@ -133,20 +133,16 @@ public:
 private:
     TControl *control() const { return static_cast<TControl *>(widget()); }
 
-    QString value() const {
+    // The pieces joined by spaces; laid out, as the text interface gives them, each filled up to
+    // its width.
+    QString joined(bool laidOut = false) const {
         QStringList texts;
         for (const TControl::AccessiblePiece &piece : control()->AccessibleValue())
-            texts << piece.text;
+            texts << (laidOut ? piece.text.leftJustified(piece.width) : piece.text);
         return texts.join(' ');
     }
-
-    // The value as the text interface gives it: each piece filled up to its width.
-    QString laidOut() const {
-        QStringList texts;
-        for (const TControl::AccessiblePiece &piece : control()->AccessibleValue())
-            texts << piece.text.leftJustified(piece.width);
-        return texts.join(' ');
-    }
+    QString value() const { return joined(); }
+    QString laidOut() const { return joined(true); }
 
     // On the screen, one per character of the text: a piece's characters share the width of its
     // control evenly, and the space after a piece fills the gap to the control of the next one.

@@ -63,7 +63,8 @@ QString windowSystemFailure(const QString &toolkitMessage) {
 void onMessage(QtMsgType type, const QMessageLogContext &context, const QString &message) {
     if (type == QtFatalMsg)
         failStart(!toolkitRunning && QGuiApplication::platformName().isEmpty()
-                      ? QStringLiteral("не может показать своё окно: ") + windowSystemFailure(message)
+                      ? QStringLiteral("не может показать своё окно: ") +
+                            windowSystemFailure(message)
                       : message);
     // The program starts no thread of its own: each of the toolkit's is one that the window
     // waits for (its events, its bus), so without it the window would never come or answer.

@@ -413,9 +413,12 @@ class XSession(Session):
                 return x, y, x + w - 1, y + h - 1
         return None
 
-    def window_of(self, pid, timeout=STARTUP_TIMEOUT):
+    def find_window(self, pid, timeout=STARTUP_TIMEOUT):
         """The managed top-level window whose _NET_WM_PID is pid, waiting on _NET_CLIENT_LIST
-        changes as the window manager announces them."""
+        changes as the window manager announces them (where it keeps no list, looking again
+        until one shows)."""
+        if not self.desktop.client_list:
+            return wait_until(lambda: self.windows_of(pid), timeout, f"a window of PID {pid}")[0]
         checked = {}
 
         def owned(line):
@@ -436,6 +439,8 @@ class XSession(Session):
                                    f"a window of PID {pid}")
         finally:
             spy.stop()
+            reader.thread.join(TOOL_TIMEOUT)
+            spy.popen.stdout.close()
 
     # X tools
 
@@ -447,10 +452,6 @@ class XSession(Session):
                                              str(pid)).split()]
         lines = (line.split(None, 3) for line in self.run("wmctrl", "-lp").splitlines())
         return [int(f[0], 16) for f in lines if len(f) >= 3 and f[2] == str(pid)]
-
-    def find_window(self, pid, timeout=STARTUP_TIMEOUT):
-        windows = wait_until(lambda: self.windows_of(pid), timeout, f"a window of PID {pid}")
-        return windows[0]
 
     def active_window(self):
         match = re.search(r"window id # (0x[0-9a-f]+)",

@@ -77,8 +77,7 @@ QString WindowSystemProblem(const QStringList &asked) {
             QString display = qEnvironmentVariable("WAYLAND_DISPLAY");
             if (display.isEmpty()) display = QStringLiteral("wayland-0");
             if (!waylandDisplayAnswers(display)) {
-                reasons
-                    << QStringLiteral("Wayland-дисплей \"%1\" недоступен").arg(display);
+                reasons << QStringLiteral("Wayland-дисплей \"%1\" недоступен").arg(display);
                 unreachable = true;
                 continue;
             }
