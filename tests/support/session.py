@@ -98,6 +98,13 @@ class Session:
         os.makedirs(path, mode=mode, exist_ok=True)
         return path
 
+    def file(self, name, text):
+        """A file of the session's folder holding text; returns its path."""
+        path = os.path.join(self.workdir, name)
+        with open(path, "w") as f:
+            f.write(text)
+        return path
+
     def start_own_session_bus(self, **kwargs):
         """A session bus for this session alone, for a desktop whose user cannot reach the one
         that bus.run_in_session_bus gave this process."""

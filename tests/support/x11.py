@@ -249,11 +249,10 @@ class XSession(Session):
         # caches look stale; every start would then rescan the fonts (0.4 s). A cache of our own,
         # listed first, is filled once here and read by every program in the session.
         cache = os.path.join(self.workdir, "fontconfig")
-        conf = os.path.join(self.workdir, "fonts.conf")
-        with open(conf, "w") as f:
-            f.write('<?xml version="1.0"?>\n<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">\n'
-                    f"<fontconfig>\n  <cachedir>{cache}</cachedir>\n"
-                    "  <include>/etc/fonts/fonts.conf</include>\n</fontconfig>\n")
+        conf = self.file("fonts.conf", '<?xml version="1.0"?>\n'
+                         '<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">\n'
+                         f"<fontconfig>\n  <cachedir>{cache}</cachedir>\n"
+                         "  <include>/etc/fonts/fonts.conf</include>\n</fontconfig>\n")
         self.env["FONTCONFIG_FILE"] = conf
         # fc-cache now and then reports a folder it could not cache while other sessions scan the
         # same fonts; the cache only saves time, so a session goes on without it after a retry.
@@ -321,10 +320,7 @@ class XSession(Session):
     def _start_metacity(self):
         self._start_quietly(["metacity", "--sm-disable"])
         self._wait_desktop("metacity", taskbar=False)
-        rc = os.path.join(self.workdir, "tint2rc")
-        with open(rc, "w") as f:
-            f.write(_TINT2RC)
-        self._start_quietly(["tint2", "-c", rc])
+        self._start_quietly(["tint2", "-c", self.file("tint2rc", _TINT2RC)])
         self._wait_desktop("tint2")
 
     def _start_mutter(self):
@@ -340,10 +336,7 @@ class XSession(Session):
         self._wait_desktop("kwin")
 
     def _start_i3(self):
-        config = os.path.join(self.workdir, "i3.conf")
-        with open(config, "w") as f:
-            f.write(_I3_CONFIG)
-        self._start_quietly(["i3", "-c", config])
+        self._start_quietly(["i3", "-c", self.file("i3.conf", _I3_CONFIG)])
         self._wait_desktop("i3")
 
     def _start_awesome(self):
