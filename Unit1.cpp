@@ -61,9 +61,10 @@ void TForm1::Loaded() {
     // bare digits and colons that may come from two different seconds, so they are left out.
     for (vcl::TRzLEDDisplay *display :
          {Days, RzLEDDisplay1, Hours, RzLEDDisplay2, Minutes, RzLEDDisplay3, Seconds})
-        display->AccessibleLeftOut = true;
+        display->Accessible.LeftOut = true;
     // Each count lies over its display. Until the first tick, which makes the board what a
-    // screen reader takes for the focus, the displays show no count: the board says none.
+    // screen reader takes for the focus, the displays show the "00" of the form description, no
+    // count of the time left: the board says nothing rather than "0 дней 0 часов ...".
     // Each takes the room of its longest form, so that the words keep their places as they count.
     std::array<int, 4> longest{};
     for (unsigned n = 0; n < 60; ++n) {
@@ -71,8 +72,8 @@ void TForm1::Loaded() {
         for (std::size_t i = 0; i < counts.size(); ++i)
             longest[i] = std::max(longest[i], int(QString::fromStdString(counts[i]).size()));
     }
-    Panel1->AccessibleName = Label5->Caption();
-    Panel1->AccessibleValue = [this, longest]() -> QList<vcl::TControl::AccessiblePiece> {
+    Panel1->Accessible.Name = Label5->Caption();
+    Panel1->Accessible.Value = [this, longest]() -> QList<vcl::AccessibleData::Piece> {
         if (!Panel1->AccessibleFocusable()) return {};
         const auto counts = SpokenCounts(Days->Caption().toUInt(), Hours->Caption().toUInt(),
                                          Minutes->Caption().toUInt(), Seconds->Caption().toUInt());
@@ -83,7 +84,7 @@ void TForm1::Loaded() {
     };
     // Opened, the about panel is what a screen reader takes for the focus: it says its name and
     // then its text, one paragraph whose lines end in spaces.
-    Panel2->AccessibleDescription = [this] { return Memo1->Lines().join(QString()); };
+    Panel2->Accessible.Description = [this] { return Memo1->Lines().join(QString()); };
     Panel2->SetAccessibleFocusable(true);
 }
 

@@ -52,6 +52,7 @@ set(TIKAROL_ICON_SIZES 32 48 64 128 256)
 # The theme icons are made from resources/MAINICON.xpm at build time, so there is one drawing.
 add_executable(tikarol_icons ${PROJECT_SOURCE_DIR}/tools/icons.cpp)
 target_link_libraries(tikarol_icons PRIVATE Qt6::Gui)
+tikarol_warnings(tikarol_icons)
 set_target_properties(tikarol_icons PROPERTIES AUTOMOC OFF AUTORCC OFF)
 
 set(TIKAROL_ICON_DIR ${PROJECT_BINARY_DIR}/icons/hicolor)

@@ -32,6 +32,7 @@ tikarol_configure_rc(${TIKAROL_RC_FILE})
 if(WIN32 OR TIKAROL_TESTS)
     add_executable(tikarol_ico ${PROJECT_SOURCE_DIR}/tools/ico.cpp)
     target_link_libraries(tikarol_ico PRIVATE Qt6::Gui)
+    tikarol_warnings(tikarol_ico)
     set(run_ico $<TARGET_FILE:tikarol_ico>)
     if(WIN32 AND CMAKE_CROSSCOMPILING)
         # Built for Windows, the tool runs under the emulator, Wine.

@@ -1,5 +1,6 @@
 #include "Application.h"
 #include "Dialogs.h"
+#include "Dispatch.h"
 #include "Environment.h"
 #include "FormReader.h"
 #include "Timer.h"

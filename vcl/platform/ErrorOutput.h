@@ -1,0 +1,22 @@
+#pragma once
+
+namespace vcl::platform {
+
+// Keeps what the process writes to stderr from its construction on, while the toolkit starts: a
+// failed start then shows one line of the program's, not the toolkit's and libraries' own.
+// Release writes out what was kept and ends the hold, as destruction does; Drop forgets it.
+class ErrorOutputHold {
+public:
+    ErrorOutputHold();
+    ~ErrorOutputHold() { Release(); }
+    ErrorOutputHold(const ErrorOutputHold &) = delete;
+    ErrorOutputHold &operator=(const ErrorOutputHold &) = delete;
+    void Release();
+    void Drop();
+
+private:
+    int m_stderr = -1;
+    int m_kept = -1;
+};
+
+} // namespace vcl::platform
