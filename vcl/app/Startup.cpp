@@ -4,6 +4,7 @@
 #include "EndRequests.h"
 #include "ErrorOutput.h"
 #include "Limits.h"
+#include "Memory.h"
 #include "Report.h"
 #include "WindowSystem.h"
 
@@ -80,6 +81,7 @@ void onMessage(QtMsgType type, const QMessageLogContext &context, const QString 
 
 Startup::Startup(int argc, char **argv) {
     platform::HearEndRequestsFromStart();
+    platform::TuneAllocator();
     static char fallbackName[] = "Tikarol";
     m_argv[0] = argc > 0 && argv[0] && *argv[0] ? argv[0] : fallbackName;
     SetProgramName(QString::fromLocal8Bit(m_argv[0]));

@@ -9,9 +9,10 @@ class QApplication;
 namespace vcl {
 
 // The start of the program's process up to a running toolkit: the requests to end heard from the
-// first moment, the limits and the session bus seen to, then the toolkit, which gets no command
-// line but the program's name. A start that cannot go on is told in one line on stderr and ends
-// the process with exit code 1, never in an abort. The tests start the toolkit their own way.
+// first moment, the allocator, the limits and the session bus seen to, then the toolkit, which gets
+// no command line but the program's name. A start that cannot go on is told in one line on stderr
+// and ends the process with exit code 1, never in an abort. The tests start the toolkit their own
+// way.
 class Startup {
 public:
     Startup(int argc, char **argv);
