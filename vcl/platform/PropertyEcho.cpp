@@ -2,17 +2,20 @@
 
 #include "X11.h"
 
-// What this relies on in Qt's xcb platform, as read in Qt 6.4.2 (qxcbwindow.cpp) and checked by
-// property_echo_test on every build:
-// - Qt selects property changes on each window it creates (baseEventMask) and does not select
-//   its events again while the window lives; only a change of the window's flags does, which
-//   gives back the echo and nothing worse.
-// - Of its window's own properties Qt reads only WM_STATE and _NET_WM_STATE (the minimised, full
-//   screen and maximised states) and _NET_FRAME_EXTENTS (the frame, which this window has none
-//   of), each when it hears of a change: its state is what the window manager last wrote once
-//   it has heard of the last change.
-// Should Qt stop selecting them, nothing is done here; should it read more properties, or take
-// the state from them only when told, the test fails.
+// What this relies on in Qt's xcb platform, as read in Qt 6.4.2 (qxcbwindow.cpp), the Qt of
+// Debian 12 that the program is built and tested with; property_echo_test checks each on a real
+// X server with every build:
+// - Qt selects property changes on each window it creates (baseEventMask) and selects its events
+//   again only when the window's flags change, which this window's never do once it is shown.
+//   Should Qt stop selecting them, nothing is done here; should it select them again, the echo
+//   is back, which costs wake-ups (scripts/measure) and nothing else.
+// - Of its window's own properties Qt follows WM_STATE and _NET_WM_STATE, its minimised, full
+//   screen and maximised states, and reads them when told that one changed, by the server or by
+//   a sent event alike. Should it stop reading them on a sent event, it would not see the window
+//   minimised or restored while this is quiet: the test fails.
+// - The only other property that Qt follows, _NET_FRAME_EXTENTS, is of a frame that this
+//   borderless window has not. While the window is shown and quiet, Qt does not hear of a state
+//   that the window manager changes on its own (full screen dropped, say) until the next map.
 
 #ifdef TIKAROL_X11
 
@@ -88,17 +91,8 @@ private:
         select(!settled);
         // The window manager may have changed the state while nobody listened: Qt reads it
         // again on the property event, which the server sends only to the window's own client.
-        if (!settled && mapChanged && m_wmState != XCB_NONE) {
-            char buffer[32] = {};
-            auto *notify = reinterpret_cast<xcb_property_notify_event_t *>(buffer);
-            notify->response_type = XCB_PROPERTY_NOTIFY;
-            notify->window = m_id;
-            notify->atom = m_wmState;
-            notify->time = XCB_CURRENT_TIME;
-            notify->state = XCB_PROPERTY_NEW_VALUE;
-            xcb_send_event(m_connection, false, m_id, XCB_EVENT_MASK_NO_EVENT, buffer);
-            xcb_flush(m_connection);
-        }
+        if (!settled && mapChanged && m_wmState != XCB_NONE)
+            x11::TellOfNewValue(m_connection, m_id, m_wmState);
     }
 
     void select(bool on) {

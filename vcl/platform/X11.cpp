@@ -40,6 +40,19 @@ void AskWindowManager(xcb_connection_t *connection, xcb_window_t window, const c
     xcb_flush(connection);
 }
 
+void TellOfNewValue(xcb_connection_t *connection, xcb_window_t window, xcb_atom_t property) {
+    // Sent to the window with no event mask: the server gives it to the window's creator alone.
+    char buffer[32] = {};
+    auto *notify = reinterpret_cast<xcb_property_notify_event_t *>(buffer);
+    notify->response_type = XCB_PROPERTY_NOTIFY;
+    notify->window = window;
+    notify->atom = property;
+    notify->time = XCB_CURRENT_TIME;
+    notify->state = XCB_PROPERTY_NEW_VALUE;
+    xcb_send_event(connection, false, window, XCB_EVENT_MASK_NO_EVENT, buffer);
+    xcb_flush(connection);
+}
+
 } // namespace vcl::platform::x11
 
 #endif

@@ -33,6 +33,10 @@ xcb_window_t Root(xcb_connection_t *connection);
 void AskWindowManager(xcb_connection_t *connection, xcb_window_t window, const char *type,
                       const std::array<uint32_t, 5> &data);
 
+// Tells the window's own client, as the server would, that one of the window's properties has a
+// new value, so that it reads it again: for a client that was not listening when it changed.
+void TellOfNewValue(xcb_connection_t *connection, xcb_window_t window, xcb_atom_t property);
+
 // A reply of xcb, freed as xcb wants.
 struct Free {
     void operator()(void *p) const { std::free(p); }
