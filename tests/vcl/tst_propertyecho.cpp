@@ -82,6 +82,15 @@ void replaceCardinals(xcb_window_t window, const char *property, const char *typ
     xcb_flush(connection());
 }
 
+// A window shown and quieted, once the echo has settled.
+bool showQuiet(QWidget &window) {
+    window.resize(200, 100);
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window)) return false;
+    QuietPropertyEcho(&window);
+    return QTest::qWaitFor([&] { return !selectsPropertyChanges(window); });
+}
+
 } // namespace
 
 void PropertyEchoTest::initTestCase() {
@@ -100,11 +109,7 @@ void PropertyEchoTest::qtSelectsPropertyChanges() {
 // Shown and not minimised, the window hears nothing of its own titles.
 void PropertyEchoTest::quietOnceShown() {
     QWidget window;
-    window.resize(200, 100);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QuietPropertyEcho(&window);
-    QTRY_VERIFY(!selectsPropertyChanges(window));
+    QVERIFY(showQuiet(window));
     PropertyEvents events(id(window));
     for (int n = 0; n < 20; ++n) {
         window.setWindowTitle(QString("%1d:09h:52m:51s").arg(n));
@@ -118,11 +123,7 @@ void PropertyEchoTest::quietOnceShown() {
 // the window is quiet again once it is back.
 void PropertyEchoTest::minimisedAndRestoredAsQtSeesIt() {
     QWidget window;
-    window.resize(200, 100);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QuietPropertyEcho(&window);
-    QTRY_VERIFY(!selectsPropertyChanges(window));
+    QVERIFY(showQuiet(window));
     for (int round = 0; round < 2; ++round) {
         QVERIFY(MinimizeAsTaskbarDoes(&window));
         QTRY_VERIFY(window.windowState() & Qt::WindowMinimized);
