@@ -91,7 +91,8 @@ void RestateAbove(QWidget *window) {
 // taskbars that read WM_NAME would show the second before. _NET_WM_NAME has gone out already.
 void SendTitle(QWidget *) {
 #if defined(TIKAROL_X11) && defined(TIKAROL_HAVE_XLIB)
-    if (!x11::Connection()) return;
+    // Each second: Qt's interface is asked once, not through x11::Connection as well.
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
     const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     if (Display *display = x11 ? x11->display() : nullptr) XFlush(display);
 #endif
