@@ -3,7 +3,9 @@
 import os
 import re
 
-FAKETIME_LIBRARY = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
+from . import multiarch
+
+FAKETIME_LIBRARY = multiarch.library("faketime/libfaketime.so.1")
 
 
 def faked_clock(setting):

@@ -7,7 +7,9 @@ test. x11.py starts the X window managers, wayland.py the compositors.
 import os
 import shutil
 
-QT_WAYLAND_PLUGIN = "/usr/lib/x86_64-linux-gnu/qt6/plugins/platforms/libqwayland-generic.so"
+from . import multiarch
+
+QT_WAYLAND_PLUGIN = multiarch.library("qt6/plugins/platforms/libqwayland-generic.so")
 
 
 class Desktop:

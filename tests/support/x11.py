@@ -13,6 +13,7 @@ import shlex
 import subprocess
 import time
 
+from . import multiarch
 from .processes import STARTUP_TIMEOUT, TOOL_TIMEOUT, LineReader, log, wait_until
 from .session import MARK, Session
 
@@ -118,7 +119,7 @@ class RootEvents(LineReader):
                       f"window {window} to go away")
 
 
-XFCONFD = "/usr/lib/x86_64-linux-gnu/xfce4/xfconf/xfconfd"
+XFCONFD = multiarch.library("xfce4/xfconf/xfconfd")
 
 # The desktops' configurations leave out clocks and meters: a panel then changes only where a
 # window's entry does.
