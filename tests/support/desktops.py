@@ -1,5 +1,6 @@
 """Every desktop a test can start, by name: what it needs on this machine and what it offers a
-test. x11.py starts the X window managers, wayland.py the compositors.
+test. x11.py starts the X desktops (xdesktops.py holds their recipes), wayland.py the
+compositors.
 
     with desktops.desktop("icewm", 1280, 1024) as session: ...
 """

@@ -13,7 +13,7 @@ from .clock import FAKETIME_LIBRARY, faked_clock
 # What the tests take from here along with the harness.
 from .processes import STARTUP_TIMEOUT, TOOL_TIMEOUT, start, wait_until  # noqa: F401
 from .processes import stop_popen as stop_process  # noqa: F401
-from .x11 import Screenshot  # noqa: F401
+from .screenshots import Screenshot  # noqa: F401
 
 REQUIRED_TOOLS = ("Xvfb", "openbox", "xdotool", "wmctrl", "xprop", "xwininfo", "xdpyinfo", "import",
                   "dbus-daemon", "xmessage")

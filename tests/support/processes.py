@@ -366,6 +366,14 @@ class LineReader:
                 self.cond.wait(left)
 
 
+def output(env: Mapping[str, str] | None, *command: str, **kwargs: Any) -> str:
+    """The output of a client tool run to its end; empty when it fails (e.g. the window is
+    gone)."""
+    result = subprocess.run(command, env=env, capture_output=True, text=True,
+                            timeout=TOOL_TIMEOUT, **kwargs)
+    return result.stdout if result.returncode == 0 else ""
+
+
 def wait_until(predicate: Callable[[], T], timeout: float, what: str = "condition",
                interval: float = 0.05) -> T:
     """Polls predicate until it returns something truthy, which is returned."""

@@ -9,7 +9,7 @@ import tempfile
 
 from . import clock
 from .desktops import DESKTOPS
-from .processes import (STARTUP_TIMEOUT, TOOL_TIMEOUT, Process, at_exit, forget_at_exit,
+from .processes import (STARTUP_TIMEOUT, Process, at_exit, forget_at_exit, output,
                         pids_with_environment, stop_pids, stop_popen)
 
 # Carried in the environment of everything a session starts, also of what a session bus or a
@@ -134,8 +134,6 @@ class Session:
     def program_user(self):
         return {}
 
-    def run(self, *command):
+    def run(self, *command: str) -> str:
         """Output of a client tool; empty when it fails (e.g. the window is gone)."""
-        result = subprocess.run(command, env=self.env, capture_output=True, text=True,
-                                timeout=TOOL_TIMEOUT, **self.program_user())
-        return result.stdout if result.returncode == 0 else ""
+        return output(self.env, *command, **self.program_user())

@@ -11,7 +11,7 @@ import shutil
 import subprocess
 import tempfile
 
-from . import x11
+from . import xserver
 from .processes import STARTUP_TIMEOUT, TOOL_TIMEOUT, wait_until
 from .session import Session
 
@@ -114,7 +114,7 @@ class WaylandSession(Session):
                       for o in outputs)
 
     def _start_nested_host(self):
-        self.host_display = x11.start_xvfb(self, self.width, self.height)[1]
+        self.host_display = xserver.start_xvfb(self.start, self.width, self.height)[1]
         return dict(self.env, DISPLAY=self.host_display)
 
     def _wait_socket(self, runtime, what):
