@@ -17,6 +17,8 @@
     desktops     every desktop by its name: desktop("icewm", 1280, 1024)
     procfs       the figures that /proc gives of a running program
     harness      the program under test on an X desktop, for unittest
+    layout       where the program's window shows what, in which colours
+    checks       the checks of the window that the Linux and the Windows tests share
     wine         the Windows build under Wine on such a desktop
     atspi        a screen reader's view over AT-SPI
     orca         Orca itself on a session, and what it says

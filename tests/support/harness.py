@@ -9,7 +9,7 @@ import subprocess
 import unittest
 
 from . import bus, x11
-from .clock import FAKETIME_LIBRARY, faked_clock
+from .clock import DECEMBER_CLOCK, FAKETIME_LIBRARY, faked_clock
 # What the tests take from here along with the harness.
 from .processes import STARTUP_TIMEOUT, TOOL_TIMEOUT, start, wait_until  # noqa: F401
 from .processes import stop_popen as stop_process  # noqa: F401
@@ -90,7 +90,7 @@ class ProgramTest(unittest.TestCase):
     """Tests of the program given by --program PATH or TIKAROL_PROGRAM; run them with main()."""
 
     program_path = None
-    clock = "2026-12-05 14:07:09"
+    clock = DECEMBER_CLOCK
 
     @classmethod
     def setUpClass(cls):
