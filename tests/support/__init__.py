@@ -19,6 +19,7 @@
     harness      the program under test on an X desktop, for unittest
     layout       where the program's window shows what, in which colours
     checks       the checks of the window that the Linux and the Windows tests share
+    resources    the program's version strings and MAINICON's pixels, as the tests expect them
     wine         the Windows build under Wine on such a desktop
     atspi        a screen reader's view over AT-SPI
     orca         Orca itself on a session, and what it says
