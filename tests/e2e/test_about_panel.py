@@ -4,54 +4,26 @@
 """
 
 import os
-import re
 import sys
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from support import harness  # noqa: E402
+from support import checks, harness  # noqa: E402
+from support.clock import DECEMBER_TITLE  # noqa: E402
+from support.layout import about_origin, seconds_units_cell  # noqa: E402
 
 
-COUNTDOWN = re.compile(r"^26d:09h:5[12]m:\d\ds$")
 SCREENS = ((1280, 1024), (1024, 768))
 TIMEOUT = 10
 
-PANEL_WIDTH, PANEL_HEIGHT = 593, 353
-STRIP_TOP, STRIP_BOTTOM = (3, 3, 3), (128, 128, 128)
-WHITE = (255, 255, 255)
-# Button boxes from the screen's right edge, at y 16..48.
-ABOUT, MINIMISE, CLOSE = 171, 115, 59
 
-
-def panel_origin(width, height):
-    return int((width - PANEL_WIDTH) / 2), int((height - PANEL_HEIGHT) / 2)
-
-
-class AboutPanelTest(harness.ProgramTest):
-    def panel_shown(self, session):
-        """Whether the screen shows the panel where it belongs: its frame and its strip."""
-        left, top = panel_origin(session.width, session.height)
-        shot = session.screenshot()
-        return (shot.pixel(left + 100, top) == WHITE
-                and shot.pixel(left + 40, top + 2) == STRIP_TOP
-                and shot.pixel(left + 40, top + 37) == STRIP_BOTTOM
-                and shot.pixel(left + 590, top + 20) != (0, 0, 0))
-
-    def click_button(self, session, offset):
-        session.mouse_move(session.width - offset + 10, 30)
-        session.mouse_move(session.width - offset + 12, 32)
-        session.click()
-
-    def open_panel(self, session):
-        self.click_button(session, ABOUT)
-        harness.wait_until(lambda: self.panel_shown(session), TIMEOUT, "the about panel")
-
+class AboutPanelTest(checks.AboutPanelChecks, harness.ProgramTest):
     def titles(self, session, window, count):
         seen = []
 
         def enough():
             title = session.title(window) or ""
-            if COUNTDOWN.match(title) and title not in seen:
+            if DECEMBER_TITLE.match(title) and title not in seen:
                 seen.append(title)
             return len(seen) >= count
         harness.wait_until(enough, TIMEOUT + count, f"{count} countdown titles")
@@ -65,12 +37,8 @@ class AboutPanelTest(harness.ProgramTest):
                 self.open_panel(session)
                 self.titles(session, window, 2)
                 # The seconds' units cell lies outside the panel and keeps changing.
-                board_left, board_top = int((width - 1009) / 2), int((height - 297) / 2)
-                x, y = board_left + 784 + 106, board_top + 24 + 2
-
                 def cell():
-                    shot = session.screenshot()
-                    return [shot.pixel(x + i, y + j) for j in range(213) for i in range(102)]
+                    return seconds_units_cell(session.screenshot(), width, height)
                 first = cell()
                 harness.wait_until(lambda: cell() != first, TIMEOUT,
                                    "the board to change beside an open panel")
@@ -84,7 +52,7 @@ class AboutPanelTest(harness.ProgramTest):
     def test_x_button_takes_only_the_left_button_and_space_with_shift_or_ctrl(self):
         with harness.XSession(1280, 1024) as session:
             program, window = self.start(session)
-            left, top = panel_origin(session.width, session.height)
+            left, top = about_origin(session.width, session.height)
             for modifier in ("shift", "ctrl"):
                 with self.subTest(modifier):
                     self.open_panel(session)
@@ -107,7 +75,7 @@ class AboutPanelTest(harness.ProgramTest):
         with harness.XSession(1280, 1024) as session:
             program, window = self.start(session)
             self.open_panel(session)
-            self.click_button(session, MINIMISE)
+            self.click_button(session, "minimise")
             harness.wait_until(lambda: session.wm_state(window) == "Iconic", TIMEOUT, "Iconic")
             session.activate(window)
             harness.wait_until(lambda: session.wm_state(window) == "Normal", TIMEOUT, "Normal")
@@ -118,7 +86,7 @@ class AboutPanelTest(harness.ProgramTest):
         with harness.XSession(1280, 1024) as session:
             program, _ = self.start(session)
             self.open_panel(session)
-            self.click_button(session, CLOSE)
+            self.click_button(session, "close")
             self.assertEqual(program.wait_exit(TIMEOUT), 0)
 
 

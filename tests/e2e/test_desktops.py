@@ -9,7 +9,6 @@ The desktops are those of tests/support/desktops.py. One missing on this machine
 """
 
 import os
-import re
 import shutil
 import signal
 import subprocess
@@ -19,11 +18,11 @@ sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 from support import harness  # noqa: E402
 from support import bus, clock, desktops, wayland  # noqa: E402
-from test_countdown_window import board_problems  # noqa: E402
-from test_window_buttons import BOXES, GREEN, TOP  # noqa: E402
+from support.clock import DECEMBER_TITLE  # noqa: E402
+from support.layout import (BUTTON_GREEN, BUTTON_LEFTS, BUTTON_TOP,  # noqa: E402
+                            board_problems)
 
 WIDTH, HEIGHT = 1280, 1024
-COUNTDOWN = re.compile(r"^26d:09h:5[12]m:\d\ds$")
 TIMEOUT = 15  # generous: several desktops start at once on a loaded CI machine
 # Where the later window goes: on the black between the headline and the board.
 LATER_WINDOW = (200, 120, 400, 200)  # left, top, width, height
@@ -125,7 +124,7 @@ class DesktopTest(harness.ProgramTest):
         with harness.XSession(WIDTH, HEIGHT, DESKTOP) as session:
             program, window = self.launch(session)
             self.window = window
-            harness.wait_until(lambda: COUNTDOWN.match(session.title(window) or ""), TIMEOUT,
+            harness.wait_until(lambda: DECEMBER_TITLE.match(session.title(window) or ""), TIMEOUT,
                                "a countdown title")
             self.assertCovers(session, window, "at the start")
             self.board_drawn(session, "at the start")
@@ -191,7 +190,7 @@ class DesktopTest(harness.ProgramTest):
     @staticmethod
     def counting_node(session, program):
         nodes = [n for n in session.tree_windows() if n.get("pid") == program.pid]
-        return nodes and COUNTDOWN.match(nodes[0].get("name") or "") and nodes[0]
+        return nodes and DECEMBER_TITLE.match(nodes[0].get("name") or "") and nodes[0]
 
     def test_monitor_arrives_later(self):
         """Started with every monitor off, the window waits for one and is then laid out for
@@ -246,10 +245,10 @@ class DesktopTest(harness.ProgramTest):
         later.stop()
 
     def minimise_by_own_button(self, session, window):
-        x = WIDTH - BOXES["minimise"]
+        x = WIDTH - BUTTON_LEFTS["minimise"]
         session.mouse_move(x + 10, 30)
-        harness.wait_until(lambda: session.screenshot().pixel(x, TOP) == GREEN, TIMEOUT,
-                           "the minimise button to light up")
+        harness.wait_until(lambda: session.screenshot().pixel(x, BUTTON_TOP) == BUTTON_GREEN,
+                           TIMEOUT, "the minimise button to light up")
         session.click()
         harness.wait_until(lambda: session.wm_state(window) == "Iconic", TIMEOUT, "Iconic")
 

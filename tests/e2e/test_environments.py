@@ -21,8 +21,9 @@ import unittest
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 from support import harness, processes, procfs  # noqa: E402
+from support.checks import STYLESHEET, steady_headline  # noqa: E402
 from support.clock import faked_clock  # noqa: E402
-import test_countdown_window as countdown  # noqa: E402
+from support.layout import board_problems, headline  # noqa: E402
 
 WIDTH, HEIGHT = 1280, 1024
 # A few seconds for the program, whatever it is blocked on, and more for a loaded machine.
@@ -105,7 +106,6 @@ TOOLKIT_OPTIONS = [
     ("-stylesheet", "{stylesheet}"),
     ("-style", "fusion", "-name", "another", "-widgetcount"),
 ]
-STYLESHEET = "* { background: red; color: yellow; }\n"
 
 # Moments of the start: as soon as the process handles the signal, which is as soon as the system's
 # loader has given it control; as the toolkit opens its connection to the display, and a few ms on
@@ -120,24 +120,6 @@ def sanitized(program):
     return "libasan" in linked
 
 
-def headline(shot):
-    left, top, right, bottom = countdown.HEADLINE
-    return [shot.pixel(x, y) for y in range(top, bottom + 1) for x in range(left, right + 1)]
-
-
-def steady_headline(session):
-    """The headline's pixels once it is drawn in its font: the same twice running."""
-    last = None
-
-    def same_twice():
-        nonlocal last
-        now = headline(session.screenshot())
-        same, last = now == last, now
-        return same and now
-
-    return harness.wait_until(same_twice, harness.STARTUP_TIMEOUT, "a steady headline")
-
-
 class Run:
     """One start of the program: its process, its stderr and the folder it ran in."""
 
@@ -150,8 +132,6 @@ class Run:
 
 
 class EnvironmentsTest(harness.ProgramTest):
-    clock = countdown.DECEMBER_CLOCK
-
     @classmethod
     def setUpClass(cls):
         super().setUpClass()
@@ -183,7 +163,7 @@ class EnvironmentsTest(harness.ProgramTest):
         harness.wait_until(lambda: session.geometry(window) == (0, 0, WIDTH, HEIGHT),
                            harness.STARTUP_TIMEOUT, "the window to cover the screen")
         harness.wait_until(
-            lambda: not countdown.board_problems(session.screenshot(), WIDTH, HEIGHT),
+            lambda: not board_problems(session.screenshot(), WIDTH, HEIGHT),
             harness.STARTUP_TIMEOUT, "the board in place")
         return window
 

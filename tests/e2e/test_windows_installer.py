@@ -19,8 +19,9 @@ import zipfile
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 from support import harness  # noqa: E402
-import test_countdown_window as countdown  # noqa: E402
 from support import wine  # noqa: E402
+from support.clock import DECEMBER_CLOCK, DECEMBER_TITLE  # noqa: E402
+from support.layout import board_problems  # noqa: E402
 
 TIMEOUT = 60
 UNINSTALL_KEYS = "HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall"
@@ -52,7 +53,7 @@ def files_under(folder):
 
 
 class WindowsInstallerTest(wine.WineTest):
-    clock = countdown.DECEMBER_CLOCK
+    clock = DECEMBER_CLOCK
 
     def registry(self, key, view):
         """reg.exe's view of a key: ({value name: data}, [subkey names]), or None if missing."""
@@ -106,7 +107,7 @@ class WindowsInstallerTest(wine.WineTest):
         shortcut does, and waits until its window counts."""
         session = self.session
         program = session.launch(os.path.join(folder, "Tikarol.exe"), self.clock, show=show)
-        harness.wait_until(lambda: any(countdown.DECEMBER_TITLE.match(window["title"])
+        harness.wait_until(lambda: any(DECEMBER_TITLE.match(window["title"])
                                        for window in session.program_windows()),
                            TIMEOUT, "a counting window of Tikarol.exe")
         return program
@@ -124,16 +125,16 @@ class WindowsInstallerTest(wine.WineTest):
         program, window = self.start(program=os.path.join(folder, "Tikarol.exe"))
         try:
             harness.wait_until(
-                lambda: countdown.DECEMBER_TITLE.match(session.title(window) or ""), TIMEOUT,
+                lambda: DECEMBER_TITLE.match(session.title(window) or ""), TIMEOUT,
                 "a countdown title")
             # Drawn a moment after the title on a busy machine.
             shot = []
             try:
                 harness.wait_until(lambda: shot.append(session.screenshot()) or not
-                                   countdown.board_problems(shot[-1], *self.screen), TIMEOUT,
+                                   board_problems(shot[-1], *self.screen), TIMEOUT,
                                    "the board")
             except TimeoutError:
-                self.assertEqual(countdown.board_problems(shot[-1], *self.screen), [])
+                self.assertEqual(board_problems(shot[-1], *self.screen), [])
         finally:
             # Also after a failed check: a running copy would keep the uninstaller waiting.
             session.request_close(window)

@@ -11,9 +11,9 @@ import time
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from support import harness  # noqa: E402
-import test_countdown_window as countdown  # noqa: E402
-from support import wine  # noqa: E402
+from support import checks, harness, wine  # noqa: E402
+from support.clock import DECEMBER_CLOCK, DECEMBER_TITLE  # noqa: E402
+from support.layout import board_problems  # noqa: E402
 
 TIMEOUT = 10
 WIDTH, HEIGHT = 1280, 1024
@@ -21,12 +21,9 @@ SW_SHOWNORMAL, SW_SHOWMINIMIZED, SW_SHOWMAXIMIZED, SW_SHOWMINNOACTIVE = 1, 2, 3,
 NOVEMBER_CLOCK = "2026-11-20 10:20:30"
 
 
-class WindowsLaunchTest(wine.WineTest):
+class WindowsLaunchTest(checks.CountdownChecks, wine.WineTest):
     screen = (WIDTH, HEIGHT)
-    clock = countdown.DECEMBER_CLOCK
-
-    watch_titles = countdown.CountdownWindowTest.watch_titles
-    assertCountsDown = countdown.CountdownWindowTest.assertCountsDown
+    clock = DECEMBER_CLOCK
 
     def viewable(self, window):
         return self.session.window_info(window).get("Map State") == "IsViewable"
@@ -48,7 +45,7 @@ class WindowsLaunchTest(wine.WineTest):
                           seen["rect"]), (False, zoomed, True, True, (0, 0, WIDTH, HEIGHT)))
         self.assertIn("_NET_WM_STATE_ABOVE", session.net_wm_state(window))
         harness.wait_until(
-            lambda: not countdown.board_problems(session.screenshot(), WIDTH, HEIGHT), TIMEOUT,
+            lambda: not board_problems(session.screenshot(), WIDTH, HEIGHT), TIMEOUT,
             "the board in place")
 
     def test_minimised_without_activation_counts_and_shows_at_first_restore(self):
@@ -67,7 +64,7 @@ class WindowsLaunchTest(wine.WineTest):
             self.assertTrue(window["iconic"] and not window["foreground"], window)
             if not titles or titles[-1] != window["title"]:
                 titles.append(window["title"])
-            return len([t for t in titles if countdown.DECEMBER_TITLE.match(t)]) >= 3
+            return len([t for t in titles if DECEMBER_TITLE.match(t)]) >= 3
         harness.wait_until(counting_minimised, 2 * TIMEOUT, "a countdown on the minimised entry")
         self.assertEqual(shown, [], "the window was shown")
         self.assertCountsDown(titles, TIMEOUT * 2)

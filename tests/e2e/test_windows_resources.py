@@ -10,9 +10,7 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.join(HERE, ".."))
-sys.path.insert(0, os.path.join(HERE, "..", "windows"))
-import test_resources  # noqa: E402
-from support import wine  # noqa: E402
+from support import resources, wine  # noqa: E402
 
 VERSION = "1.0.0.0"
 PICTURE = os.path.join(HERE, "..", "..", "resources", "MAINICON.xpm")
@@ -47,7 +45,7 @@ class WindowsResourcesTest(wine.WineTest):
     def test_version_resource_reads_back_through_windows(self):
         fields = read_fields(self.session.tool("version", wine.windows_path(self.kit.program)))
         strings = {name: VERSION if value is None else value
-                   for name, value in test_resources.STRINGS.items()}
+                   for name, value in resources.STRINGS.items()}
         expected = [("Signature", "0xfeef04bd"),
                     ("FileVersion (numeric)", VERSION), ("ProductVersion (numeric)", VERSION),
                     ("FileFlagsMask", "0x3f"), ("FileFlags", "0x0"), ("FileOS", "0x4"),
@@ -61,11 +59,11 @@ class WindowsResourcesTest(wine.WineTest):
     def test_icon_is_mainicon_as_windows_shows_it(self):
         count, icons = read_icons(self.session.tool("icon", wine.windows_path(self.kit.program)))
         self.assertEqual(count, 1, "the executable should carry exactly one icon")
-        picture = test_resources.read_xpm(PICTURE)
+        picture = resources.read_xpm(PICTURE)
         large = icons["large"]
         self.assertIsNotNone(large, "ExtractIconExW gave no large icon")
         self.assertEqual((len(large[0]), len(large)), (32, 32))
-        self.assertEqual(sum(row.count(None) for row in large), test_resources.TRANSPARENT_PIXELS)
+        self.assertEqual(sum(row.count(None) for row in large), resources.TRANSPARENT_PIXELS)
         wrong = [(x, y, large[y][x], picture[y][x]) for y in range(32) for x in range(32)
                  if large[y][x] != picture[y][x]]
         self.assertEqual(wrong[:10], [], f"{len(wrong)} pixels unlike MAINICON.xpm")

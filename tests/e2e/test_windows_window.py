@@ -12,32 +12,19 @@ import time
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from support import harness  # noqa: E402
-import test_about_panel  # noqa: E402
-import test_countdown_window as countdown  # noqa: E402
-import test_environments as environments  # noqa: E402
-import test_window_buttons as buttons  # noqa: E402
-from support import wine  # noqa: E402
+from support import checks, harness, layout, wine  # noqa: E402
+from support.clock import DECEMBER_CLOCK, DECEMBER_TITLE  # noqa: E402
 
 TIMEOUT = 10
 WIDTH, HEIGHT = 1280, 1024
 SW_SHOWNORMAL = 1
 
 
-class WindowsWindowTest(wine.WineTest):
+# The same checks as on Linux, on the session of the class.
+class WindowsWindowTest(checks.CountdownChecks, checks.ButtonChecks, checks.AboutPanelChecks,
+                        wine.WineTest):
     screen = (WIDTH, HEIGHT)
-    clock = countdown.DECEMBER_CLOCK
-
-    # The same checks as on Linux, on the session of this class.
-    watch_titles = countdown.CountdownWindowTest.watch_titles
-    assertCountsDown = countdown.CountdownWindowTest.assertCountsDown
-    assertCoversTheScreenUndecoratedAbove = (
-        countdown.CountdownWindowTest.assertCoversTheScreenUndecoratedAbove)
-    assertShowsTheBoard = countdown.CountdownWindowTest.assertShowsTheBoard
-    wait_colours = buttons.WindowButtonsTest.wait_colours
-    panel_shown = test_about_panel.AboutPanelTest.panel_shown
-    click_button = test_about_panel.AboutPanelTest.click_button
-    open_panel = test_about_panel.AboutPanelTest.open_panel
+    clock = DECEMBER_CLOCK
 
     def test_window_covers_the_screen_above_undecorated_and_counts(self):
         session = self.session
@@ -58,17 +45,17 @@ class WindowsWindowTest(wine.WineTest):
     def test_buttons_light_under_the_mouse_and_work(self):
         session = self.session
         program, window = self.start()
-        grey = {b: buttons.GREY for b in buttons.BOXES}
+        grey = {b: layout.BUTTON_GREY for b in layout.BUTTON_LEFTS}
         self.wait_colours(session, grey)
-        session.mouse_move(WIDTH - buttons.BACKGROUND["gap after minimise"], 30)
+        session.mouse_move(WIDTH - layout.BUTTON_BACKGROUND["gap after minimise"], 30)
         arrow, hands = session.cursor(), set()
-        for button, left in buttons.BOXES.items():
+        for button, left in layout.BUTTON_LEFTS.items():
             with self.subTest(hover=button):
                 for x in (WIDTH - left, WIDTH - left + 32):
-                    session.mouse_move(x, buttons.BOTTOM)
-                    self.wait_colours(session, {button: buttons.GREEN})
+                    session.mouse_move(x, layout.BUTTON_BOTTOM)
+                    self.wait_colours(session, {button: layout.BUTTON_GREEN})
                     hands.add(session.cursor())
-                    session.mouse_move(WIDTH - buttons.BACKGROUND["gap after minimise"], 30)
+                    session.mouse_move(WIDTH - layout.BUTTON_BACKGROUND["gap after minimise"], 30)
                     self.wait_colours(session, grey)
         # One cursor over every box, not the arrow; Wine names the Windows hand as X's hand2
         # where a cursor theme names cursors.
@@ -76,7 +63,7 @@ class WindowsWindowTest(wine.WineTest):
         hand = hands.pop()
         self.assertNotEqual(hand[1], arrow[1])
         if hand[0]:
-            self.assertIn(hand[0], buttons.HAND_NAMES)
+            self.assertIn(hand[0], layout.HAND_NAMES)
 
         with self.subTest("about"):
             self.assertFalse(self.panel_shown(session))
@@ -86,23 +73,23 @@ class WindowsWindowTest(wine.WineTest):
                                "the panel to close")
 
         with self.subTest("minimise"):
-            self.click_button(session, test_about_panel.MINIMISE)
+            self.click_button(session, "minimise")
             harness.wait_until(lambda: session.wm_state(window) == "Iconic", TIMEOUT, "Iconic")
             iconic_title = session.title(window)
             harness.wait_until(lambda: session.title(window) != iconic_title, 3,
                                "a tick while minimised")
-            self.assertRegex(session.title(window), countdown.DECEMBER_TITLE)
+            self.assertRegex(session.title(window), DECEMBER_TITLE)
             session.mouse_move(600, 600)
             session.activate(window)
             harness.wait_until(lambda: session.wm_state(window) == "Normal", TIMEOUT, "Normal")
             self.assertEqual(session.geometry(window), (0, 0, WIDTH, HEIGHT))
             self.assertIn("_NET_WM_STATE_ABOVE", session.net_wm_state(window))
             harness.wait_until(
-                lambda: not countdown.board_problems(session.screenshot(), WIDTH, HEIGHT),
+                lambda: not layout.board_problems(session.screenshot(), WIDTH, HEIGHT),
                 TIMEOUT, "the board to be drawn again")
 
         with self.subTest("close"):
-            self.click_button(session, test_about_panel.CLOSE)
+            self.click_button(session, "close")
             self.assertEndsCleanly(program)
 
     def test_close_requests_and_logoff_end_with_exit_code_zero(self):
@@ -149,9 +136,9 @@ class WindowsWindowTest(wine.WineTest):
         session = self.session
         stylesheet = os.path.join(session.workdir, "red.qss")
         with open(stylesheet, "w") as f:
-            f.write(environments.STYLESHEET)
+            f.write(checks.STYLESHEET)
         program, window = self.start()
-        reference = environments.steady_headline(session)
+        reference = checks.steady_headline(session)
         session.request_close(window)
         self.assertEndsCleanly(program)
         for options in (("-reverse",), ("-platform", "offscreen"),
@@ -159,7 +146,7 @@ class WindowsWindowTest(wine.WineTest):
             with self.subTest(" ".join(options)):
                 program, window = self.start(args=options)
                 harness.wait_until(
-                    lambda: environments.headline(session.screenshot()) == reference, TIMEOUT,
+                    lambda: layout.headline(session.screenshot()) == reference, TIMEOUT,
                     "the headline as without options")
                 self.assertShowsTheBoard(session)
                 session.request_close(window)
@@ -175,14 +162,11 @@ class WindowsWindowTest(wine.WineTest):
         harness.wait_until(lambda: not self.session.left_behind(), TIMEOUT, "nothing left")
 
 
-class WindowsSmallScreenTest(wine.WineTest):
+class WindowsSmallScreenTest(checks.CountdownChecks, wine.WineTest):
     """The window follows the screen Windows reports."""
 
     screen = (1024, 768)
-    clock = countdown.DECEMBER_CLOCK
-    watch_titles = WindowsWindowTest.watch_titles
-    assertCoversTheScreenUndecoratedAbove = WindowsWindowTest.assertCoversTheScreenUndecoratedAbove
-    assertShowsTheBoard = WindowsWindowTest.assertShowsTheBoard
+    clock = DECEMBER_CLOCK
 
     def test_window_covers_a_smaller_screen_with_the_board_centred(self):
         program, window = self.start()

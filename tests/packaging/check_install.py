@@ -5,7 +5,6 @@ and the theme icons, which must be MAINICON's pixels, enlarged by nearest neighb
 import argparse
 import configparser
 import os
-import re
 import struct
 import subprocess
 import sys
@@ -13,27 +12,11 @@ import tempfile
 import xml.etree.ElementTree as ElementTree
 import zlib
 
-TRANSPARENT = None  # an XPM "None" pixel
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from support.resources import ICON_SIZE, TRANSPARENT_PIXELS, read_xpm  # noqa: E402
 
-
-def read_xpm(path):
-    """The XPM's pixels as rows of (r, g, b) tuples or TRANSPARENT."""
-    with open(path, encoding="ascii") as f:
-        strings = re.findall(r'"((?:[^"\\]|\\.)*)"', f.read())
-    width, height, colours, chars = (int(v) for v in strings[0].split()[:4])
-    palette = {}
-    for line in strings[1:1 + colours]:
-        key, rest = line[:chars], line[chars:].split()
-        value = rest[rest.index("c") + 1]
-        if value.lower() == "none":
-            palette[key] = TRANSPARENT
-        elif re.fullmatch(r"#[0-9A-Fa-f]{6}", value):
-            palette[key] = tuple(int(value[i:i + 2], 16) for i in (1, 3, 5))
-        else:
-            raise AssertionError(f"{path}: colour {value!r} not understood")
-    rows = strings[1 + colours:1 + colours + height]
-    assert len(rows) == height, f"{path}: {len(rows)} rows, {height} expected"
-    return [[palette[row[x * chars:(x + 1) * chars]] for x in range(width)] for row in rows]
+TRANSPARENT = None  # an XPM "None" pixel, as read_xpm gives it
 
 
 def read_png(path):
@@ -156,9 +139,10 @@ def main():
     source = read_xpm(args.xpm)
     transparent = sum(pixel is TRANSPARENT for row in source for pixel in row)
     failures = []
-    if (len(source[0]), len(source), transparent) != (32, 32, 642):
+    if (len(source[0]), len(source), transparent) != (ICON_SIZE, ICON_SIZE, TRANSPARENT_PIXELS):
         failures.append(f"{args.xpm}: {len(source[0])} x {len(source)} with {transparent} "
-                        "transparent pixels read, 32 x 32 with 642 expected")
+                        f"transparent pixels read, {ICON_SIZE} x {ICON_SIZE} with "
+                        f"{TRANSPARENT_PIXELS} expected")
 
     with tempfile.TemporaryDirectory() as prefix:
         subprocess.run([args.cmake, "--install", args.build, "--prefix", prefix],

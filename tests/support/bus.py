@@ -14,7 +14,7 @@ from . import processes
 IN_SESSION_BUS = "TIKAROL_IN_SESSION_BUS"
 
 
-def run_in_session_bus():
+def run_in_session_bus() -> None:
     """Gives this script a session bus of its own, as dbus-run-session would (without one, each
     Qt program autolaunches a dbus-launch that outlives it), and makes its end, by Ctrl+C, a
     signal or its launcher's end (a ctest timeout), stop what it started before the bus goes."""

@@ -1,21 +1,26 @@
 """Every desktop a test can start, by name: what it needs on this machine and what it offers a
-test. x11.py starts the X window managers, wayland.py the compositors.
+test. x11.py starts the X desktops (xdesktops.py holds their recipes), wayland.py the
+compositors.
 
     with desktops.desktop("icewm", 1280, 1024) as session: ...
 """
 
 import os
 import shutil
+from typing import Any
 
-QT_WAYLAND_PLUGIN = "/usr/lib/x86_64-linux-gnu/qt6/plugins/platforms/libqwayland-generic.so"
+from . import multiarch
+
+QT_WAYLAND_PLUGIN = multiarch.library("qt6/plugins/platforms/libqwayland-generic.so")
 
 
 class Desktop:
     """A desktop that a session can start: what it needs and what it offers a test."""
 
-    def __init__(self, name, packages, tools, wayland=False, taskbar=False, close="alt+F4",
-                 above_state=True, keeps_above=True, minimise=True, client_list=True,
-                 panel_class=None, declared_monitors=True):
+    def __init__(self, name: str, packages: list[str], tools: list[str], wayland: bool = False,
+                 taskbar: bool = False, close: str | None = "alt+F4", above_state: bool = True,
+                 keeps_above: bool = True, minimise: bool = True, client_list: bool = True,
+                 panel_class: str | None = None, declared_monitors: bool = True):
         self.name = name
         self.packages = packages  # Debian packages, as scripts/setup --tests installs them
         self.tools = tools
@@ -36,7 +41,7 @@ class Desktop:
         # The class of its panel's window, where it keeps no _NET_WORKAREA for a panel
         self.panel_class = panel_class
 
-    def missing(self):
+    def missing(self) -> str:
         """Why this desktop cannot start here, or '' when it can."""
         absent = [t for t in self.tools if shutil.which(t) is None]
         if self.wayland and not os.path.exists(QT_WAYLAND_PLUGIN):
@@ -75,7 +80,7 @@ DESKTOPS = {d.name: d for d in (
 )}
 
 
-def desktop(name, width, height, **options):
+def desktop(name: str, width: int, height: int, **options: Any):
     """The session of one desktop by its name in DESKTOPS; start it with `with`."""
     from . import wayland, x11
     kind = wayland.WaylandSession if DESKTOPS[name].wayland else x11.XSession

@@ -18,8 +18,10 @@ import shutil
 import signal
 import subprocess
 import time
+from collections.abc import Callable
 
 from .processes import STARTUP_TIMEOUT, LineReader, alive, children_of, wait_until
+from .session import Session
 
 ORCA = "/usr/bin/orca"
 BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
@@ -45,7 +47,7 @@ _SPEECH = re.compile(r"SPEECH OUTPUT: '(.*?)'(?: voice=\S+)? ?[\[{]")
 _TERMINAL = re.compile(r"\x1b\[[0-9;?]*[A-Za-z]|\r")
 
 
-def missing():
+def missing() -> str:
     """Why Orca cannot run here, as text; '' when it can."""
     absent = [path for path in (ORCA, BUS_LAUNCHER, GENERIC_MODULE) if not os.path.exists(path)]
     absent += [tool for tool in ("speech-dispatcher", "script") if shutil.which(tool) is None]
@@ -90,7 +92,7 @@ class CannotStart(Exception):
     """Orca ended before it was ready; the message says what it said last."""
 
 
-def cannot_start(session):
+def cannot_start(session: Session) -> str:
     """Why Orca cannot start on session, as text; '' when it can. Orca ends again."""
     try:
         with Orca(session):
@@ -105,10 +107,10 @@ class Orca:
 
     LOG_LINES = 400  # of Orca's debug output, kept for the message of a failure
 
-    def __init__(self, session):
+    def __init__(self, session: Session):
         self.session = session
-        self.utterances = []  # (arrival time, text), in order
-        self.log = []
+        self.utterances: list[tuple[float, str]] = []  # (arrival time, text), in order
+        self.log: list[str] = []
         self._script = None
         self._reader = None
 
@@ -179,17 +181,18 @@ class Orca:
         if match and match.group(1).strip():
             self.utterances.append((now, match.group(1)))
 
-    def mark(self):
+    def mark(self) -> int:
         """A point in what Orca has said, for said() and wait_said()."""
         with self._reader.cond:
             return len(self.utterances)
 
-    def said(self, since=0):
+    def said(self, since: int = 0) -> list[str]:
         """What Orca said since the mark, one utterance an item."""
         with self._reader.cond:
             return [text for _, text in self.utterances[since:]]
 
-    def wait_said(self, predicate, timeout, what, since=None):
+    def wait_said(self, predicate: Callable[[str], bool], timeout: float, what: str,
+                  since: int | None = None) -> list[str]:
         """Waits until predicate holds for all that Orca said since the mark (by default: from
         now on), joined by spaces; returns those utterances."""
         since = self.mark() if since is None else since
@@ -202,7 +205,7 @@ class Orca:
         except TimeoutError as error:
             raise AssertionError(f"{error}; Orca said {self.said(since)}") from None
 
-    def settle(self, quiet=1.5, timeout=STARTUP_TIMEOUT):
+    def settle(self, quiet: float = 1.5, timeout: float = STARTUP_TIMEOUT) -> None:
         """Waits until Orca has said nothing for quiet seconds."""
         deadline = time.monotonic() + timeout
         with self._reader.cond:
@@ -216,7 +219,7 @@ class Orca:
                                          f"{self.said()[-5:]}")
                 self._reader.cond.wait(left)
 
-    def listen(self, seconds):
+    def listen(self, seconds: float) -> list[str]:
         """All that Orca says in the next seconds."""
         since = self.mark()
         time.sleep(seconds)

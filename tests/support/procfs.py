@@ -6,14 +6,14 @@ import re
 import time
 
 
-def _tasks(pid):
+def _tasks(pid: int) -> list[str]:
     try:
         return os.listdir(f"/proc/{pid}/task")
     except FileNotFoundError:
         return []
 
 
-def _read(path):
+def _read(path: str) -> str:
     try:
         with open(path) as f:
             return f.read()
@@ -21,13 +21,13 @@ def _read(path):
         return ""  # a thread that ended between the listing and the read
 
 
-def cpu_ns(pid):
+def cpu_ns(pid: int) -> int:
     """CPU time of all threads in nanoseconds (schedstat's first field, not 10 ms ticks)."""
     return sum(int(text.split()[0]) for tid in _tasks(pid)
                if (text := _read(f"/proc/{pid}/task/{tid}/schedstat")))
 
 
-def context_switches(pid):
+def context_switches(pid: int) -> int:
     total = 0
     for tid in _tasks(pid):
         for match in re.finditer(r"(?:non)?voluntary_ctxt_switches:\s+(\d+)",
@@ -36,13 +36,13 @@ def context_switches(pid):
     return total
 
 
-def catches(pid, signum):
+def catches(pid: int, signum: int) -> bool:
     """Whether the process has a handler of its own for signum."""
     match = re.search(r"^SigCgt:\s+([0-9a-f]+)", _read(f"/proc/{pid}/status"), re.M)
     return bool(match and int(match.group(1), 16) >> (signum - 1) & 1)
 
 
-def sockets(pid):
+def sockets(pid: int) -> int:
     """How many sockets the process has open."""
     try:
         fds = os.listdir(f"/proc/{pid}/fd")
@@ -57,23 +57,23 @@ def sockets(pid):
     return count
 
 
-def waiting_in(pid):
+def waiting_in(pid: int) -> str:
     """The kernel function that the process's main thread waits in, such as futex_wait_queue."""
     return _read(f"/proc/{pid}/wchan")
 
 
-def threads(pid):
+def threads(pid: int) -> dict[str, str]:
     """{tid: name} of the process's threads."""
     return {tid: _read(f"/proc/{pid}/task/{tid}/comm").strip() for tid in _tasks(pid)}
 
 
-def memory_kb(pid):
+def memory_kb(pid: int) -> dict[str, int]:
     """smaps_rollup's fields in kB, e.g. ['Rss'], ['Pss']."""
     return {m.group(1): int(m.group(2))
             for m in re.finditer(r"^(\w+):\s+(\d+) kB", _read(f"/proc/{pid}/smaps_rollup"), re.M)}
 
 
-def by_mapping(pid, field="Pss"):
+def by_mapping(pid: int, field: str = "Pss") -> list[tuple[int, str]]:
     """[(kB, mapping)] of one smaps field (Pss, Private_Dirty, ...), largest first, e.g. a
     library's file or [heap]."""
     totals, name = {}, None
@@ -86,13 +86,13 @@ def by_mapping(pid, field="Pss"):
     return sorted(((kb, name) for name, kb in totals.items()), reverse=True)
 
 
-def mapped_files(pid):
+def mapped_files(pid: int) -> set[str]:
     """The files the process has mapped: its libraries and plugins among them."""
     return {line.split(None, 5)[5] for line in _read(f"/proc/{pid}/maps").splitlines()
             if len(line.split(None, 5)) == 6 and line.split(None, 5)[5].startswith("/")}
 
 
-def rss_kb(pid, field="VmRSS"):
+def rss_kb(pid: int, field: str = "VmRSS") -> int | None:
     """The resident memory in kB: all of it, or RssAnon, the anonymous part (heap, stacks, the
     libraries' written data) without the pages of files such as the libraries' code, which
     the kernel pages in as they are first run and out again when memory is short."""
@@ -100,7 +100,7 @@ def rss_kb(pid, field="VmRSS"):
     return int(match.group(1)) if match else None
 
 
-def per_thread(pid):
+def per_thread(pid: int) -> dict[str, tuple[int, int]]:
     """{thread name: (CPU ns, context switches)}."""
     result = {}
     for tid in _tasks(pid):
@@ -117,7 +117,7 @@ def per_thread(pid):
 class Sample:
     """What /proc says about a process at one moment."""
 
-    def __init__(self, pid):
+    def __init__(self, pid: int):
         self.time = time.monotonic()
         self.cpu_ns = cpu_ns(pid)
         self.switches = context_switches(pid)

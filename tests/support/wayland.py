@@ -10,10 +10,12 @@ import os
 import shutil
 import subprocess
 import tempfile
+from typing import Any
 
-from . import x11
+from . import xserver
 from .processes import STARTUP_TIMEOUT, TOOL_TIMEOUT, wait_until
 from .session import Session
+from .xserver import Rect
 
 
 class WaylandSession(Session):
@@ -26,7 +28,8 @@ class WaylandSession(Session):
     platform = "wayland"
     NOBODY = 65534
 
-    def __init__(self, width=1280, height=1024, desktop="sway", outputs=None):
+    def __init__(self, width: int = 1280, height: int = 1024, desktop: str = "sway",
+                 outputs: list[Rect] | None = None):
         if outputs:
             width = max(x + w for x, _, w, _ in outputs)
             height = max(y + h for _, y, _, h in outputs)
@@ -40,11 +43,11 @@ class WaylandSession(Session):
         os.chmod(self.workdir, 0o755 if self.user else 0o700)
         self.socket = None
 
-    def program_user(self):
+    def program_user(self) -> dict[str, Any]:
         return {"user": self.user, "group": self.user, "extra_groups": []} if self.user else {}
 
     @classmethod
-    def unreachable(cls, desktop):
+    def unreachable(cls, desktop: str) -> str:
         """Why the user that desktop runs as cannot reach a session's folder, or ''."""
         if desktop != "sway" or os.geteuid() != 0:
             return ""
@@ -56,13 +59,13 @@ class WaylandSession(Session):
                 return ""
             folder = os.path.dirname(folder)
 
-    def _own_folder(self, *names):
+    def _own_folder(self, *names: str) -> str:
         path = self.folder(*names)
         if self.user:
             os.chown(path, self.user, self.user)
         return path
 
-    def open(self):
+    def open(self) -> None:
         runtime = self._own_folder("runtime")
         home = self._own_folder("home")
         self.env = self.session_env(XDG_RUNTIME_DIR=runtime, HOME=home,
@@ -73,7 +76,7 @@ class WaylandSession(Session):
         getattr(self, "_start_" + self.desktop.name.replace("-", "_"))(runtime)
         self.env["WAYLAND_DISPLAY"] = self.socket
 
-    def program_copy(self, program):
+    def program_copy(self, program: str) -> str:
         """A copy of program that the session's user can run, wherever the build lies."""
         if not self.user:
             return program
@@ -104,7 +107,7 @@ class WaylandSession(Session):
                    "sway's headless outputs")
         self.socket = os.path.basename(glob.glob(os.path.join(runtime, "wayland-*[0-9]"))[0])
 
-    def output_rects(self):
+    def output_rects(self) -> list[Rect] | None:
         """sway's outputs, [(x, y, width, height)] in order."""
         try:
             outputs = json.loads(self.run("swaymsg", "-t", "get_outputs", "--raw") or "[]")
@@ -114,7 +117,7 @@ class WaylandSession(Session):
                       for o in outputs)
 
     def _start_nested_host(self):
-        self.host_display = x11.start_xvfb(self, self.width, self.height)[1]
+        self.host_display = xserver.start_xvfb(self.start, self.width, self.height)[1]
         return dict(self.env, DISPLAY=self.host_display)
 
     def _wait_socket(self, runtime, what):
@@ -160,7 +163,7 @@ class WaylandSession(Session):
         wait_until(lambda: os.path.exists(os.path.join(runtime, self.socket))
                    and os.path.exists(log) and shell_up(), STARTUP_TIMEOUT, "weston and its shell")
 
-    def tree_windows(self):
+    def tree_windows(self) -> list[dict[str, Any]]:
         """sway's windows: [{'pid', 'name', 'fullscreen_mode', 'rect', ...}]."""
         try:
             tree = json.loads(self.run("swaymsg", "-t", "get_tree", "--raw") or "{}")
@@ -174,7 +177,7 @@ class WaylandSession(Session):
             nodes += node.get("nodes", []) + node.get("floating_nodes", [])
         return found
 
-    def screenshot_ppm(self):
+    def screenshot_ppm(self) -> bytes:
         if self.host_display:
             return subprocess.run(["import", "-display", self.host_display, "-window", "root",
                                    "-depth", "8", "ppm:-"], capture_output=True, check=True,

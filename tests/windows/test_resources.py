@@ -9,33 +9,20 @@ resources/MAINICON.xpm. Exits with 77, which CTest counts as skipped, where wind
 
 import argparse
 import os
-import re
 import shutil
 import struct
 import subprocess
 import sys
+
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from support.resources import ICON_SIZE, STRINGS, TRANSPARENT_PIXELS, read_xpm  # noqa: E402
 
 SKIPPED = 77
 
 RT_ICON, RT_GROUP_ICON, RT_VERSION = 3, 14, 16
 RUSSIAN = 0x0419  # LANG_RUSSIAN, SUBLANG_DEFAULT
 CODE_PAGE = 1251
-
-STRINGS = {
-    "CompanyName": "",
-    "FileDescription": "Бесполезная, но забавная программа-напоминалка",
-    "FileVersion": None,  # the version being checked
-    "InternalName": "",
-    "LegalCopyright": "",
-    "LegalTrademarks": "",
-    "OriginalFilename": "",
-    "ProductName": "",
-    "ProductVersion": None,
-    "Comments": "",
-}
-
-ICON_SIZE = 32
-TRANSPARENT_PIXELS = 642
 
 
 class Checker:
@@ -153,25 +140,6 @@ def check_version(body, version, check):
         check.expect("Translation (language, code page)",
                      [(hex(language), code_page) for language, code_page in pairs],
                      [(hex(RUSSIAN), CODE_PAGE)])
-
-
-def read_xpm(path):
-    """The picture as rows of (r, g, b), or None for a transparent pixel."""
-    with open(path, encoding="ascii") as file:
-        strings = re.findall(r'"((?:[^"\\]|\\.)*)"', file.read())
-    width, height, count, chars = (int(word) for word in strings[0].split()[:4])
-    colours = {}
-    for line in strings[1:1 + count]:
-        words = line[chars:].split()
-        colour = dict(zip(words[::2], words[1::2]))["c"]
-        if colour.lower() == "none":
-            colours[line[:chars]] = None
-        elif re.fullmatch(r"#[0-9A-Fa-f]{6}", colour):
-            colours[line[:chars]] = tuple(bytes.fromhex(colour[1:]))
-        else:
-            raise ValueError(f"{path}: colour {colour!r} is not #RRGGBB or None")
-    rows = strings[1 + count:1 + count + height]
-    return [[colours[row[x * chars:(x + 1) * chars]] for x in range(width)] for row in rows]
 
 
 def read_icon_image(body, check):

@@ -1,0 +1,224 @@
+"""The X window managers and their panels, one recipe each: the files it reads, the programs it
+starts in order and what shows each of them ready.
+
+    xdesktops.start(session)   # the desktop that session.desktop names, on its display
+"""
+
+import dataclasses
+import os
+import select
+import shlex
+import subprocess
+from collections.abc import Callable, Mapping, Sequence
+from typing import Protocol
+
+from . import multiarch
+from .desktops import Desktop
+from .processes import STARTUP_TIMEOUT, Process, wait_until
+from .xserver import Rect
+
+XFCONFD = multiarch.library("xfce4/xfconf/xfconfd")
+# In a recipe's arguments, file names, variables and texts: the session's folder; in its
+# arguments, the command that a program runs once it is ready.
+SESSION, STARTUP_COMMAND = "{session}", "{startup}"
+
+# What shows a program ready:
+DESKTOP = "desktop"  # the window manager's EWMH check window and, with a taskbar, its panel's strip
+WINDOW_MANAGER = "window manager"  # the check window alone
+STARTUP = "startup"  # the command it runs once it manages windows: STARTUP_COMMAND
+BUS_NAME = "bus name:"  # followed by the name it takes on the session bus
+
+
+@dataclasses.dataclass(frozen=True)
+class Step:
+    """One program of a desktop, started with no input or output."""
+
+    argv: tuple[str, ...]
+    ready: str  # DESKTOP, WINDOW_MANAGER, STARTUP or BUS_NAME + the name
+    what: str  # what is waited for, for the message of a start that fails
+    env: Mapping[str, str] = dataclasses.field(default_factory=dict)  # over the session's
+
+
+@dataclasses.dataclass(frozen=True)
+class Recipe:
+    steps: tuple[Step, ...]
+    files: Mapping[str, str] = dataclasses.field(default_factory=dict)  # path in the folder: text
+
+
+# The configurations leave out clocks and meters: a panel then changes only where a window's
+# entry does.
+_FLUXBOX_INIT = """session.screen0.toolbar.tools: iconbar
+session.screen0.toolbar.visible: true
+session.screen0.toolbar.placement: BottomCenter
+session.screen0.toolbar.widthPercent: 100
+session.screen0.iconbar.mode: {static groups} (workspace)
+session.screen0.workspaces: 1
+"""
+_ICEWM_PREFERENCES = """TaskBarShowClock=0
+TaskBarShowAPMStatus=0
+TaskBarShowCPUStatus=0
+TaskBarShowMEMStatus=0
+TaskBarShowNetStatus=0
+TaskBarShowMailboxStatus=0
+TaskBarShowWorkspaces=0
+ShowHelp=0
+"""
+_TINT2RC = """panel_items = T
+panel_position = bottom center horizontal
+panel_size = 100% 30
+panel_background_id = 0
+taskbar_mode = single_desktop
+task_text = 1
+task_icon = 1
+task_maximum_size = 250 30
+task_font = sans 10
+task_font_color = #ffffff 100
+task_iconified_font_color = #ffffff 100
+mouse_left = toggle_iconify
+"""
+# No bar (i3bar would need i3status); Alt+F4 closes as elsewhere.
+_I3_CONFIG = """font pango:monospace 8
+focus_follows_mouse no
+bindsym Mod1+F4 kill
+"""
+# LXQt's panel with only its task bar.
+_LXQT_PANEL = """[General]
+__userfile__=true
+
+[panel1]
+plugins=taskbar
+position=Bottom
+desktop=0
+
+[taskbar]
+type=taskbar
+buttonWidth=220
+groupingEnabled=false
+"""
+
+_OPENBOX = Step(("openbox", "--sm-disable", "--startup", STARTUP_COMMAND), STARTUP, "openbox")
+
+RECIPES = {
+    "openbox": Recipe((_OPENBOX,)),
+    # Without a wallpaper: fluxbox's fbsetbg fails on Xvfb and says so in an xmessage, which
+    # takes the focus at some moment during the test.
+    "fluxbox": Recipe(
+        (Step(("fluxbox", "-rc", f"{SESSION}/home/.fluxbox/init"), DESKTOP,
+              "fluxbox and its toolbar"),),
+        {"home/.fluxbox/overlay": "background: none\n",
+         "home/.fluxbox/init": _FLUXBOX_INIT
+         + f"session.styleOverlay: {SESSION}/home/.fluxbox/overlay\n"}),
+    "icewm": Recipe(
+        (Step(("icewm",), DESKTOP, "icewm and its taskbar",
+              env={"ICEWM_PRIVCFG": f"{SESSION}/icewm"}),),
+        {"icewm/preferences": _ICEWM_PREFERENCES}),
+    # xfwm4 and its panel keep their settings in xfconfd. Started by the session bus it would
+    # outlive the session and write them into its folder once that is gone; started here, it
+    # ends with the session. No compositing: Xvfb has no acceleration, and screenshots show the
+    # windows at once.
+    "xfwm4": Recipe((Step((XFCONFD,), BUS_NAME + "org.xfce.Xfconf", "xfconfd"),
+                     Step(("xfwm4", "--compositor=off", "--sm-client-disable"), WINDOW_MANAGER,
+                          "xfwm4"),
+                     Step(("xfce4-panel", "--disable-wm-check"), DESKTOP, "the xfce panel"))),
+    "metacity": Recipe((Step(("metacity", "--sm-disable"), WINDOW_MANAGER, "metacity"),
+                        Step(("tint2", "-c", f"{SESSION}/tint2rc"), DESKTOP, "tint2")),
+                       {"tint2rc": _TINT2RC}),
+    # GNOME's window manager on X11, without the shell: the shell adds no rule of its own for a
+    # full-screen window.
+    "mutter": Recipe((Step(("mutter", "--x11", "--replace", "--sm-disable"), DESKTOP, "mutter"),)),
+    # A file of its own: kwin writes its settings as it starts.
+    "kwin": Recipe((Step(("kwin_x11", "--replace"), DESKTOP, "kwin",
+                         env={"QT_QPA_PLATFORM": "xcb", "KDE_FULL_SESSION": "false"}),)),
+    "i3": Recipe((Step(("i3", "-c", f"{SESSION}/i3.conf"), DESKTOP, "i3"),),
+                 {"i3.conf": _I3_CONFIG}),
+    # Its own default configuration, with the bar at the top that lists the windows.
+    "awesome": Recipe((Step(("awesome",), DESKTOP, "awesome and its bar"),)),
+    "lxqt": Recipe((_OPENBOX, Step(("lxqt-panel",), DESKTOP, "the LXQt panel")),
+                   {"home/.config/lxqt/panel.conf": _LXQT_PANEL}),
+    "marco": Recipe((Step(("marco", "--replace", "--sm-disable"), DESKTOP, "marco"),)),
+    "muffin": Recipe((Step(("muffin", "--replace", "--sm-disable"), DESKTOP, "muffin"),)),
+}
+
+
+class Host(Protocol):
+    """What a session gives the desktop that it starts."""
+
+    env: dict[str, str]
+    workdir: str
+    desktop: Desktop
+
+    def start(self, argv: Sequence[str], env: Mapping[str, str] | None = None,
+              **kwargs: object) -> Process: ...
+
+    def run(self, *command: str) -> str: ...
+
+    def folder(self, *names: str) -> str: ...
+
+    def taskbar_strip(self) -> Rect | None: ...
+
+
+def start(session: Host) -> None:
+    """Starts the desktop that session.desktop names, step by step, each once it is ready."""
+    recipe = RECIPES[session.desktop.name]
+    for path, text in recipe.files.items():
+        folder = os.path.dirname(path)
+        with open(os.path.join(session.folder(*folder.split("/")) if folder else session.workdir,
+                               os.path.basename(path)), "w") as f:
+            f.write(text.replace(SESSION, session.workdir))
+    for step in recipe.steps:
+        _start_step(session, step)
+
+
+def _start_step(session: Host, step: Step) -> None:
+    argv = [arg.replace(SESSION, session.workdir) for arg in step.argv]
+    env = (dict(session.env, **{k: v.replace(SESSION, session.workdir)
+                                for k, v in step.env.items()}) if step.env else None)
+
+    def launch(argv: Sequence[str]) -> Process:
+        return session.start(argv, env=env, stdin=subprocess.DEVNULL,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    if step.ready == STARTUP:
+        _start_with_startup_command(session, argv, launch, step.what)
+        return
+    launch(argv)
+    if step.ready.startswith(BUS_NAME):
+        wait_until(lambda: _bus_has(session, step.ready[len(BUS_NAME):]), STARTUP_TIMEOUT,
+                   step.what)
+    else:
+        _wait_desktop(session, step.what, taskbar=step.ready == DESKTOP)
+
+
+def _bus_has(session: Host, name: str) -> bool:
+    return name in session.run("dbus-send", "--session", "--print-reply",
+                               "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
+                               "org.freedesktop.DBus.ListNames")
+
+
+def _start_with_startup_command(session: Host, argv: Sequence[str],
+                                launch: Callable[[Sequence[str]], Process], what: str) -> None:
+    # The command writes into a FIFO that we wait on (openbox runs its startup command only once
+    # it manages new windows).
+    fifo = os.path.join(session.workdir, f"{os.path.basename(argv[0])}-ready")
+    os.mkfifo(fifo)
+    fd = os.open(fifo, os.O_RDONLY | os.O_NONBLOCK)
+    try:
+        command = "sh -c " + shlex.quote(f"echo ready > {shlex.quote(fifo)}")
+        launch([command if arg == STARTUP_COMMAND else arg for arg in argv])
+        readable, _, _ = select.select([fd], [], [], STARTUP_TIMEOUT)
+        if not readable or not os.read(fd, 16):
+            raise RuntimeError(f"{what} did not come up")
+    finally:
+        os.close(fd)
+
+
+def _wait_desktop(session: Host, what: str, taskbar: bool) -> None:
+    """Waits for the window manager's EWMH check window and, with taskbar where the desktop has
+    one, until its panel has taken its strip of the screen from the work area."""
+    taskbar = taskbar and session.desktop.taskbar
+
+    def ready() -> bool:
+        if "window id #" not in session.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK"):
+            return False
+        return not taskbar or bool(session.taskbar_strip())
+    wait_until(ready, STARTUP_TIMEOUT, what)

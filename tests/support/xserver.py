@@ -1,0 +1,62 @@
+"""Xvfb on a free display, and the monitors declared on its one screen with xrandr."""
+
+import os
+import select
+import subprocess
+from collections.abc import Callable, Mapping, Sequence
+
+from .processes import STARTUP_TIMEOUT, TOOL_TIMEOUT, Process, output, wait_until
+
+Rect = tuple[int, int, int, int]  # (x, y, width, height), or (left, top, right, bottom)
+
+
+def start_xvfb(start: Callable[..., Process], width: int, height: int) -> tuple[Process, str]:
+    """Xvfb on a free display, started by start (a session's): its process and the display's
+    name."""
+    # -displayfd: Xvfb picks a free display and writes its number once it accepts clients.
+    # -noreset: the monitors declared before the desktop comes stay when the last client goes.
+    read_end, write_end = os.pipe()
+    xvfb = start(["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{width}x{height}x24",
+                  "-nolisten", "tcp", "-noreset"], env=os.environ, pass_fds=(write_end,),
+                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    with os.fdopen(read_end) as pipe:
+        readable, _, _ = select.select([pipe], [], [], STARTUP_TIMEOUT)
+        number = pipe.readline().strip() if readable else ""
+    if not number:
+        raise RuntimeError(f"Xvfb gave no display number ({xvfb.describe_exit()})")
+    return xvfb, ":" + number
+
+
+def _xrandr(env: Mapping[str, str], *args: str) -> None:
+    subprocess.run(["xrandr", *args], env=env, check=True, stdout=subprocess.DEVNULL,
+                   timeout=TOOL_TIMEOUT)
+
+
+def _wait_monitors(env: Mapping[str, str], count: int, what: str) -> None:
+    wait_until(lambda: output(env, "xrandr", "--listmonitors").startswith(f"Monitors: {count}"),
+               STARTUP_TIMEOUT, what)
+
+
+def declare_monitors(env: Mapping[str, str], monitors: Sequence[Rect]) -> None:
+    """Declares monitors on the screen, the primary first, as monitors split off one output."""
+    # The first takes Xvfb's one output, so that it replaces the monitor that RandR makes of it;
+    # the others have none, as monitors split off one output have.
+    for number, (x, y, width, height) in enumerate(monitors):
+        name = f"{'*' if number == 0 else ''}MONITOR-{number}"
+        millimetres = f"{width}/{width * 254 // 960}x{height}/{height * 254 // 960}"
+        _xrandr(env, "--setmonitor", name, f"{millimetres}+{x}+{y}",
+                "screen" if number == 0 else "none")
+    _wait_monitors(env, len(monitors), "the declared monitors")
+
+
+def monitors_off(env: Mapping[str, str]) -> None:
+    """Switches Xvfb's one output off: no monitor is left, as with a lid closed."""
+    subprocess.run(["xrandr", "--output", "screen", "--off"], env=env, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL, timeout=TOOL_TIMEOUT)
+    _wait_monitors(env, 0, "no monitor")
+
+
+def monitors_on(env: Mapping[str, str], width: int, height: int) -> None:
+    """Switches the output on again at width x height, as a monitor plugged in."""
+    _xrandr(env, "--output", "screen", "--mode", f"{width}x{height}")
