@@ -24,9 +24,9 @@ set(CPACK_PACKAGE_DESCRIPTION
     "are Russian.")
 string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-# The file times inside: the last commit's (cmake/PackageTimes.cmake, read by cpack).
+# The file times inside: the build's one time (cmake/PackageTimes.cmake, read by cpack).
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/PackageTimes.cmake)
-set(CPACK_TIKAROL_SOURCE_DIR ${PROJECT_SOURCE_DIR})
+set(CPACK_TIKAROL_SOURCE_DATE_EPOCH ${TIKAROL_SOURCE_DATE_EPOCH})
 set(CPACK_STRIP_FILES ON)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
