@@ -40,6 +40,8 @@ block(SCOPE_FOR VARIABLES PROPAGATE TIKAROL_SOURCE_DATE_EPOCH)
     endif()
     set(TIKAROL_SOURCE_DATE_EPOCH ${epoch})
 endblock()
+# For the scripts that package the build (packaging/windows/package).
+set(TIKAROL_SOURCE_DATE_EPOCH ${TIKAROL_SOURCE_DATE_EPOCH} CACHE INTERNAL "The build's one time")
 
 # Compiles a Qt resource collection into target, as AUTORCC would, with rcc writing
 # TIKAROL_SOURCE_DATE_EPOCH in place of each file's time (AUTORCC runs rcc in the environment of

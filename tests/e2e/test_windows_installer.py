@@ -191,7 +191,9 @@ class WindowsInstallerTest(wine.WineTest):
             self.assertEqual(values.get("DisplayIcon"), f"{INSTALLED}\\Tikarol.exe,0")
             self.assertEqual(values.get("UninstallString"), f'"{INSTALLED}\\Uninstall.exe"')
             self.assertEqual(values.get("InstallLocation"), INSTALLED)
-            self.assertIn(f"FileVersion={version}",
+            # The release is the program's version and the packages' revision, which the
+            # program's own version resource leaves out.
+            self.assertIn(f"FileVersion={version.rsplit('-', 1)[0]}",
                           session.tool("version", f"{INSTALLED}\\Tikarol.exe").splitlines())
 
         with self.subTest("started from the installed folder"):
