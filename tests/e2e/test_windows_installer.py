@@ -16,6 +16,7 @@ import re
 import signal
 import subprocess
 import sys
+import time
 import zipfile
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
@@ -503,7 +504,15 @@ class WindowsInstallerTest(wine.WineTest):
         folder = session.drive_c("users", "Public", "Tikarol")
         with zipfile.ZipFile(archive) as unpacked:
             unpacked.extractall(folder)
+            entries = unpacked.infolist()
         self.assertEqual(files_under(folder), files_under(self.kit.deploy))
+        with self.subTest("the same bytes from every build of the commit"):
+            # One order, and one time: the build's, as a DOS time in UTC, rounded up to 2 s.
+            names = [entry.filename for entry in entries]
+            self.assertEqual(names, sorted(names))
+            epoch = self.kit.source_date_epoch()
+            expected = time.gmtime(epoch + epoch % 2)[:6]
+            self.assertEqual({entry.date_time for entry in entries}, {expected})
         self.assertRunsFrom(folder)
 
     def test_licence_texts(self):

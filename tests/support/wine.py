@@ -81,6 +81,14 @@ class Kit:
     def installer(self):
         return self._one("Tikarol-*-setup.exe")
 
+    def source_date_epoch(self):
+        """The build's one time, which every time stamp of what it packs carries."""
+        with open(os.path.join(self.folder, "CMakeCache.txt")) as cache:
+            for line in cache:
+                if line.startswith("TIKAROL_SOURCE_DATE_EPOCH:"):
+                    return int(line.split("=", 1)[1])
+        raise AssertionError(f"no TIKAROL_SOURCE_DATE_EPOCH in {self.folder}/CMakeCache.txt")
+
     def portable_zip(self):
         return self._one("Tikarol-*-windows.zip")
 
