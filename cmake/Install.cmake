@@ -44,8 +44,6 @@ set(TIKAROL_APP_ID io.github.tikarol.Tikarol)
 set(TIKAROL_DESKTOP_ID tikarol.desktop)
 set(TIKAROL_ICON_NAME tikarol)
 set(TIKAROL_EXECUTABLE Tikarol)
-# The day the version in project(VERSION) was released; change both together.
-set(TIKAROL_RELEASE_DATE 2026-12-22)
 # 32 is MAINICON's own size; the larger ones are for menus and software centres.
 set(TIKAROL_ICON_SIZES 32 48 64 128 256)
 

@@ -3,12 +3,11 @@ if(NOT CMAKE_SYSTEM_NAME STREQUAL "Linux")
     return()
 endif()
 
-set(TIKAROL_MAINTAINER "The Tikarol developers <tikarol@example.org>"
-    CACHE STRING "Maintainer of the Debian package, as \"Name <address>\"")
-
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tikarol)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+# tikarol_<version>-<revision>_<arch>.deb, as Debian names a package's revisions.
+set(CPACK_DEBIAN_PACKAGE_RELEASE ${TIKAROL_PACKAGE_REVISION})
 set(CPACK_PACKAGE_CONTACT ${TIKAROL_MAINTAINER})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "New Year countdown on a full-screen window")
 # Debian's extended description: lines of at most 80 characters, as CPack does not wrap them.
@@ -24,9 +23,9 @@ set(CPACK_PACKAGE_DESCRIPTION
     "are Russian.")
 string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-# The file times inside: the last commit's (cmake/PackageTimes.cmake, read by cpack).
+# The file times inside: the build's one time (cmake/PackageTimes.cmake, read by cpack).
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/PackageTimes.cmake)
-set(CPACK_TIKAROL_SOURCE_DIR ${PROJECT_SOURCE_DIR})
+set(CPACK_TIKAROL_SOURCE_DATE_EPOCH ${TIKAROL_SOURCE_DATE_EPOCH})
 set(CPACK_STRIP_FILES ON)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -53,44 +52,19 @@ block()
                    ${PROJECT_BINARY_DIR}/packaging/copyright @ONLY)
 endblock()
 
-# The changelog entry's date in RFC 2822 form, from the release date (Sakamoto's weekday rule).
-block()
-    string(REGEX MATCH "^([0-9]+)-0?([0-9]+)-0?([0-9]+)$" date "${TIKAROL_RELEASE_DATE}")
-    if(NOT date)
-        message(FATAL_ERROR "TIKAROL_RELEASE_DATE is not YYYY-MM-DD: ${TIKAROL_RELEASE_DATE}")
-    endif()
-    set(year ${CMAKE_MATCH_1})
-    set(month ${CMAKE_MATCH_2})
-    set(day ${CMAKE_MATCH_3})
-    set(y ${year})
-    if(month LESS 3)
-        math(EXPR y "${y} - 1")
-    endif()
-    set(offsets 0 3 2 5 0 3 5 1 4 6 2 4)
-    set(weekdays Sun Mon Tue Wed Thu Fri Sat)
-    set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
-    math(EXPR m "${month} - 1")
-    list(GET offsets ${m} offset)
-    math(EXPR weekday "(${y} + ${y} / 4 - ${y} / 100 + ${y} / 400 + ${offset} + ${day}) % 7")
-    list(GET weekdays ${weekday} weekday)
-    list(GET months ${m} month_name)
-    if(day LESS 10)
-        set(day "0${day}")
-    endif()
-    set(TIKAROL_RELEASE_DATE_RFC2822 "${weekday}, ${day} ${month_name} ${year} 00:00:00 +0000")
-    configure_file(${PROJECT_SOURCE_DIR}/packaging/changelog.in
-                   ${PROJECT_BINARY_DIR}/packaging/changelog @ONLY)
-endblock()
+# Every release, signed by the package's maintainer; changelog.Debian, as the package has a
+# revision of its own.
+configure_file(${TIKAROL_CHANGELOG} ${PROJECT_BINARY_DIR}/packaging/changelog.Debian @ONLY)
 
 add_custom_command(
-    OUTPUT ${PROJECT_BINARY_DIR}/packaging/changelog.gz
-    COMMAND ${TIKAROL_GZIP} -9 -n -k -f ${PROJECT_BINARY_DIR}/packaging/changelog
-    DEPENDS ${PROJECT_BINARY_DIR}/packaging/changelog
+    OUTPUT ${PROJECT_BINARY_DIR}/packaging/changelog.Debian.gz
+    COMMAND ${TIKAROL_GZIP} -9 -n -k -f ${PROJECT_BINARY_DIR}/packaging/changelog.Debian
+    DEPENDS ${PROJECT_BINARY_DIR}/packaging/changelog.Debian
     VERBATIM)
-add_custom_target(tikarol_changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/packaging/changelog.gz)
+add_custom_target(tikarol_changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/packaging/changelog.Debian.gz)
 
 install(FILES ${PROJECT_BINARY_DIR}/packaging/copyright
-              ${PROJECT_BINARY_DIR}/packaging/changelog.gz
+              ${PROJECT_BINARY_DIR}/packaging/changelog.Debian.gz
         DESTINATION ${TIKAROL_DOC_DIR})
 
 include(CPack)

@@ -1,6 +1,6 @@
-# The Windows installer: packaging/windows/Tikarol.nsi.in, filled in with the version from
-# project(VERSION), for NSIS's makensis. scripts/windows lays out the deployed folder and the lists
-# of its files (files.nsh, uninstall.nsh) beside the script, then runs makensis on it.
+# The Windows installer: packaging/windows/Tikarol.nsi.in, filled in with the release and the
+# icon, for NSIS's makensis. packaging/windows/package lays out the deployed folder and the lists
+# of its files beside the script's output, then runs makensis on it.
 if(NOT WIN32)
     return()
 endif()
@@ -12,7 +12,5 @@ foreach(part MAJOR MINOR PATCH TWEAK)
     endif()
 endforeach()
 set(TIKAROL_FILE_VERSION ${version_MAJOR}.${version_MINOR}.${version_PATCH}.${version_TWEAK})
-set(TIKAROL_DEPLOY_DIR ${PROJECT_BINARY_DIR}/deploy)
-set(TIKAROL_SETUP_FILE ${PROJECT_BINARY_DIR}/Tikarol-${PROJECT_VERSION}-setup.exe)
 configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/Tikarol.nsi.in
                ${PROJECT_BINARY_DIR}/windows/Tikarol.nsi @ONLY)

@@ -1,8 +1,10 @@
 """End-to-end tests of what Windows users download, under Wine: the installer, installed
 silently, the program started from the installed folder, then uninstalled silently with nothing
-left behind; installed again over a running copy, into a second folder, and removed while the
-program runs or hangs; and the portable zip, unpacked and started where it was unpacked, with the
-licence texts in both.
+left behind; installed again over a running copy, into a second folder, over an installation
+that lost its uninstaller or has a file held open, and removed while the program runs or hangs;
+run with its pages, as a user clicks through them, in front of a program that does not close and
+to its finish page's start; and the portable zip, unpacked and started where it was unpacked,
+with the licence texts in both.
 
     python3 test_windows_installer.py --kit build-windows --tools DIR --prefix DIR
 """
@@ -14,6 +16,7 @@ import re
 import signal
 import subprocess
 import sys
+import time
 import zipfile
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
@@ -41,6 +44,17 @@ IN_PLACE = "C:\\Tikarol"
 ABORTED = 2
 LICENCE_TEXTS = {"licenses/Tikarol.txt", "licenses/Qt.txt", "licenses/LGPL-3.0.txt",
                  "licenses/GPL-3.0.txt", "licenses/MinGW-w64.txt"}
+UTF8_BOM = b"\xef\xbb\xbf"
+# The buttons of a dialog, and the page title that the installer's window shows above each page.
+IDOK, IDCANCEL = 1, 2
+PAGE_TITLE = 1037
+DIRECTORY_PAGE = "Выбор папки установки"
+COMPONENTS_PAGE = "Компоненты устанавливаемой программы"
+INSTALLING_PAGE = "Копирование файлов"
+FINISH_PAGE = "Установка завершена"
+ABORTED_PAGE = "Установка прервана"
+# Below this brightness a pixel is taken for Tikarol's black board.
+DARK = 48
 
 
 def files_under(folder):
@@ -50,6 +64,35 @@ def files_under(folder):
         for name in files + [d for d in dirs if os.path.islink(os.path.join(root, d))]:
             found.add(os.path.relpath(os.path.join(root, name), folder).replace(os.sep, "/"))
     return found
+
+
+class Wizard:
+    """The installer run with its pages, as a user clicks through them."""
+
+    def __init__(self, test, *options):
+        self.session = session = test.session
+        installer = test.kit.installer()
+        test.assertIsNotNone(installer, f"no Tikarol-<version>-setup.exe in {test.kit.folder}")
+        self.executable = os.path.basename(installer)
+        # On the test's clock, which the program it starts keeps.
+        self.program = session.launch(installer, test.clock, args=options)
+        self.window = harness.wait_until(lambda: session.program_windows(self.executable),
+                                         TIMEOUT, "the installer's window")[0]
+
+    def page(self):
+        found = self.session.control_text(self.window["hwnd"], PAGE_TITLE)
+        return found[0] if found else None
+
+    def next(self, page):
+        """Presses "Далее" (or "Установить") and waits for the page titled page."""
+        self.session.press(self.window["hwnd"], IDOK)
+        harness.wait_until(lambda: self.page() == page, TIMEOUT, f"the page {page!r}")
+
+    def question(self):
+        """The window that the installer opens over its own, a message box."""
+        return harness.wait_until(
+            lambda: [w for w in self.session.program_windows(self.executable)
+                     if w["hwnd"] != self.window["hwnd"]], TIMEOUT, "the installer's question")[0]
 
 
 class WindowsInstallerTest(wine.WineTest):
@@ -192,9 +235,17 @@ class WindowsInstallerTest(wine.WineTest):
             self.assertEqual(values.get("DisplayIcon"), f"{INSTALLED}\\Tikarol.exe,0")
             self.assertEqual(values.get("UninstallString"), f'"{INSTALLED}\\Uninstall.exe"')
             self.assertEqual(values.get("InstallLocation"), INSTALLED)
-            self.assertIn(f"FileVersion={version}",
+            # The release is the program's version and the packages' revision, which the
+            # program's own version resource leaves out.
+            self.assertIn(f"FileVersion={version.rsplit('-', 1)[0]}",
                           session.tool("version", f"{INSTALLED}\\Tikarol.exe").splitlines())
 
+        with self.subTest("version resources"):
+            for program, description in ((wine.windows_path(installer), "Установка"),
+                                         (f"{INSTALLED}\\Uninstall.exe", "Удаление")):
+                fields = session.tool("version", program).splitlines()
+                self.assertIn(f"FileDescription={description} Tikarol {version}", fields)
+                self.assertIn(f"ProductVersion={version}", fields)
         with self.subTest("started from the installed folder"):
             self.assertRunsFrom(folder)
 
@@ -286,16 +337,135 @@ class WindowsInstallerTest(wine.WineTest):
     def test_uninstall_keeps_its_entry_while_a_file_is_held(self):
         session = self.session
         before, folder = self.install_where_it_can_run_in_place()
+        installed = files_under(folder)
         entry = self.entry()
         with self.holding(f"{IN_PLACE}\\Qt6Widgets.dll"):
             self.assertEqual(self.uninstall_in_place(), ABORTED)
-            left = files_under(folder)
-            self.assertIn("Qt6Widgets.dll", left)
-            self.assertIn("Uninstall.exe", left)
-            self.assertEqual(self.entry(), entry, "the entry of the files left")
+            # Checked before any file went: the installation is whole and still runs.
+            self.assertEqual(files_under(folder), installed)
+            self.assertEqual(self.entry(), entry)
             self.assertIn("/".join(START_MENU + ("Tikarol.lnk",)), files_under(session.drive_c()))
-        # Let go, the rest goes with the next uninstall.
+        self.assertRunsFrom(folder)
+        # Let go, it goes with the next uninstall.
         self.uninstall(folder, before)
+
+    def test_upgrade_stops_before_it_removes_an_installation_with_a_file_held(self):
+        session = self.session
+        before, folder = self.install_where_it_can_run_in_place()
+        installed = files_under(folder)
+        entry = self.entry()
+        for where in (IN_PLACE, "C:\\Tikarol2"):
+            with self.subTest(into=where), self.holding(f"{IN_PLACE}\\Qt6Widgets.dll"):
+                self.assertEqual(self.install("/S", f"/D={where}"), ABORTED)
+                self.assertEqual(files_under(folder), installed)
+                self.assertEqual(self.entry(), entry)
+                self.assertFalse(os.path.exists(session.drive_c("Tikarol2")))
+        self.assertRunsFrom(folder)
+        self.uninstall(folder, before)
+
+    def test_an_installation_that_lost_its_uninstaller_is_replaced_or_named(self):
+        session = self.session
+        before, folder = self.install_where_it_can_run_in_place()
+        os.unlink(os.path.join(folder, "Uninstall.exe"))
+        installed = files_under(folder)
+        entry = self.entry()
+        with self.subTest("into another folder: stopped, with the earlier one named"):
+            self.assertEqual(self.install("/S", "/D=C:\\Tikarol2"), ABORTED)
+            self.assertEqual(files_under(folder), installed)
+            self.assertEqual(self.entry(), entry)
+            self.assertFalse(os.path.exists(session.drive_c("Tikarol2")))
+        with self.subTest("into its folder: replaced"):
+            self.assertEqual(self.install("/S", f"/D={IN_PLACE}"), 0)
+            self.assertInstalledAsDeployed(folder)
+            self.assertEqual(self.tikarol_keys(), ["64:Tikarol"])
+            self.assertEqual(self.entry().get("InstallLocation"), IN_PLACE)
+        self.uninstall(folder, before)
+
+    def test_the_folders_that_the_installation_made_go_with_it(self):
+        session = self.session
+        before = files_under(session.drive_c())
+        os.makedirs(session.drive_c("Existing"))
+        # Made by the installation: gone with the uninstaller, or with the next installation
+        # elsewhere, which removes this one; one that was there stays.
+        self.assertEqual(self.install("/S", "/D=C:\\Apps\\Countdown\\Tikarol"), 0)
+        self.assertEqual(self.install("/S", "/D=C:\\Existing\\Tikarol"), 0)
+        self.assertFalse(os.path.exists(session.drive_c("Apps")), "left by the upgrade")
+        self.uninstall(session.drive_c("Existing", "Tikarol"), before)
+        self.assertTrue(os.path.isdir(session.drive_c("Existing")))
+        self.assertEqual(self.install("/S", "/D=C:\\Apps\\Countdown\\Tikarol"), 0)
+        self.uninstall(session.drive_c("Apps", "Countdown", "Tikarol"), before)
+        self.assertFalse(os.path.exists(session.drive_c("Apps")), "left by the uninstaller")
+
+    def dark_share(self, window):
+        """How much of what the screen shows inside the window is black."""
+        left, top, width, height = window["rect"]
+        shot = self.session.screenshot().crop(left + 8, top + 8, width - 16, height - 16)
+        pixels = [shot.data[i:i + 3] for i in range(0, len(shot.data), 3)]
+        return sum(1 for pixel in pixels if max(pixel) < DARK) / len(pixels)
+
+    def assertInFront(self, window):
+        """The screen shows the window, once drawn, and not the black board of a Tikarol over
+        it."""
+        try:
+            harness.wait_until(lambda: self.dark_share(window) < 0.3, TIMEOUT, "")
+        except TimeoutError:
+            self.fail(f"{window['title']!r} at {window['rect']} is "
+                      f"{self.dark_share(window):.0%} black: behind Tikarol's board")
+
+    def test_its_window_and_question_come_in_front_of_a_program_that_does_not_close(self):
+        session = self.session
+        before, folder = self.install_where_it_can_run_in_place()
+        program = self.start_installed(folder)
+        installed = files_under(folder)
+        entry = self.entry()
+        program.send_signal(signal.SIGSTOP)
+        try:
+            wizard = Wizard(self, f"/D={IN_PLACE}")
+            with self.subTest("the installer's window"):
+                self.assertTrue(wizard.window["topmost"], wizard.window)
+                self.assertInFront(wizard.window)
+            wizard.next(DIRECTORY_PAGE)
+            wizard.next(COMPONENTS_PAGE)
+            wizard.next(INSTALLING_PAGE)
+            question = wizard.question()
+            with self.subTest("the question"):
+                self.assertTrue(question["topmost"] and question["foreground"], question)
+                self.assertInFront(question)
+            session.press(question["hwnd"], IDCANCEL)
+            harness.wait_until(lambda: wizard.page() == ABORTED_PAGE, TIMEOUT, "the abort")
+            session.press(wizard.window["hwnd"], IDCANCEL)
+            self.assertEqual(wizard.program.wait_exit(TIMEOUT), ABORTED)
+            self.assertEqual(files_under(folder), installed)
+            self.assertEqual(self.entry(), entry)
+        finally:
+            program.send_signal(signal.SIGCONT)
+        self.assertEndsCleanly(program)
+        self.uninstall(folder, before)
+
+    def test_finish_page_starts_the_program_through_the_desktops_shell(self):
+        session = self.session
+        before = files_under(session.drive_c())
+        wizard = Wizard(self)
+        wizard.next(DIRECTORY_PAGE)
+        wizard.next(COMPONENTS_PAGE)
+        session.press(wizard.window["hwnd"], IDOK)
+        harness.wait_until(lambda: wizard.page() == FINISH_PAGE, TIMEOUT, "the finish page")
+        # "Запустить Tikarol" is ticked; the installer, with the administrator's rights, leaves
+        # the start to the shell, which runs as the user.
+        parent = session.watch_parent("Tikarol.exe")
+        session.press(wizard.window["hwnd"], IDOK)
+        self.assertEqual(wizard.program.wait_exit(TIMEOUT), 0)
+        self.assertEqual(parent.wait_exit(TIMEOUT), 0, parent.log())
+        self.assertEqual(parent.log().strip().lower(), "explorer.exe")
+        harness.wait_until(lambda: any(countdown.DECEMBER_TITLE.match(window["title"])
+                                       for window in session.program_windows()),
+                           TIMEOUT, "a counting window of Tikarol.exe")
+        for window in session.windows_of():
+            session.request_close(window)
+        harness.wait_until(lambda: "tikarol.exe" not in map(str.lower,
+                                                            session.windows_processes()),
+                           TIMEOUT, "Tikarol.exe to end")
+        self.uninstall(session.drive_c(*INSTALL_FOLDER), before)
 
     def test_install_stops_at_a_file_it_cannot_write(self):
         session = self.session
@@ -335,14 +505,31 @@ class WindowsInstallerTest(wine.WineTest):
         folder = session.drive_c("users", "Public", "Tikarol")
         with zipfile.ZipFile(archive) as unpacked:
             unpacked.extractall(folder)
+            entries = unpacked.infolist()
         self.assertEqual(files_under(folder), files_under(self.kit.deploy))
+        with self.subTest("the same bytes from every build of the commit"):
+            # One order, and one time: the build's, as a DOS time in UTC, rounded up to 2 s.
+            names = [entry.filename for entry in entries]
+            self.assertEqual(names, sorted(names))
+            epoch = self.kit.source_date_epoch()
+            expected = time.gmtime(epoch + epoch % 2)[:6]
+            self.assertEqual({entry.date_time for entry in entries}, {expected})
         self.assertRunsFrom(folder)
 
     def test_licence_texts(self):
         with zipfile.ZipFile(self.kit.portable_zip()) as archive:
             names = set(archive.namelist())
             self.assertLessEqual(LICENCE_TEXTS, names)
-            text = {name: archive.read(name).decode("utf-8") for name in LICENCE_TEXTS}
+            raw = {name: archive.read(name) for name in LICENCE_TEXTS}
+        # UTF-8 that is not plain ASCII opens as such in every Notepad only after a byte order
+        # mark; Qt's and MinGW-w64's texts name their authors in it.
+        for name in ("licenses/Qt.txt", "licenses/MinGW-w64.txt"):
+            self.assertTrue(any(byte > 0x7F for byte in raw[name]), f"{name} is plain ASCII")
+        for name, data in raw.items():
+            with self.subTest(name):
+                self.assertEqual(data.startswith(UTF8_BOM), any(byte > 0x7F for byte in data),
+                                 "a byte order mark before UTF-8 that is not ASCII, and only then")
+        text = {name: data.decode("utf-8-sig") for name, data in raw.items()}
         source_version = subprocess.run(
             ["dpkg-query", "-W", "-f=${source:Version}", "qt6-base-dev"],
             capture_output=True, text=True, check=True).stdout

@@ -3,10 +3,11 @@ distribution's flags, twice with cpack, and checks what a packager would: the sa
 times, every time stamp the last commit's, the files and their modes, the control fields and the
 dependencies, the binary's hardening, and lintian at the warning level.
 
-    python3 check_deb.py --source DIR --work DIR --version 1.0.0.0 [--cmake cmake] [--cpack cpack]
+    python3 check_deb.py --source DIR --work DIR --version 1.0.0.0-2 [--cmake cmake] [--cpack cpack]
 """
 
 import argparse
+import gzip
 import os
 import re
 import shutil
@@ -23,7 +24,7 @@ ICON_SIZES = (32, 48, 64, 128, 256)
 EXPECTED_FILES = {
     "usr/bin/Tikarol",
     "usr/share/applications/tikarol.desktop",
-    "usr/share/doc/tikarol/changelog.gz",
+    "usr/share/doc/tikarol/changelog.Debian.gz",
     "usr/share/doc/tikarol/copyright",
     "usr/share/man/man1/Tikarol.1.gz",
     "usr/share/metainfo/io.github.tikarol.Tikarol.metainfo.xml",
@@ -31,6 +32,8 @@ EXPECTED_FILES = {
 }
 # The Qt libraries the program links and the C and C++ runtimes, each with a lowest version.
 EXPECTED_DEPENDS = ("libc6", "libstdc++6", "libqt6core6", "libqt6gui6", "libqt6widgets6")
+# Who makes the package, as scripts/release passes it on.
+MAINTAINER = "Tikarol Packager <packager@tikarol.test>"
 
 
 def run(*command, **kwargs):
@@ -66,7 +69,7 @@ class DebianPackageTest(unittest.TestCase):
         shutil.rmtree(ARGS.work, ignore_errors=True)
         os.makedirs(ARGS.work)
         run(ARGS.cmake, "-S", ARGS.source, "-B", build, "-DCMAKE_BUILD_TYPE=Release",
-            "-DTIKAROL_TESTS=OFF")
+            "-DTIKAROL_TESTS=OFF", f"-DTIKAROL_MAINTAINER={MAINTAINER}")
         run(ARGS.cmake, "--build", build, "--parallel", str(BUILD_JOBS))
         cls.debs = []
         for run_number in (1, 2):
@@ -94,6 +97,17 @@ class DebianPackageTest(unittest.TestCase):
                          f"tikarol_{ARGS.version}_{architecture}.deb")
         self.assertEqual(self.field("Package"), "tikarol")
         self.assertEqual(self.field("Version"), ARGS.version)
+        self.assertEqual(self.field("Maintainer"), MAINTAINER)
+
+    def test_changelog_names_this_release_first_and_every_release_signed(self):
+        path = os.path.join(self.unpacked, "usr", "share", "doc", "tikarol", "changelog.Debian.gz")
+        with gzip.open(path, "rt", encoding="utf-8") as file:
+            changelog = file.read()
+        headings = re.findall(r"^tikarol \((.+?)\) ", changelog, re.MULTILINE)
+        self.assertEqual(headings[:1], [ARGS.version])
+        self.assertEqual(len(headings), len(set(headings)), "a release number written twice")
+        signatures = re.findall(r"^ -- (.+?)  ", changelog, re.MULTILINE)
+        self.assertEqual(signatures, [MAINTAINER] * len(headings))
 
     def test_same_bytes_from_two_runs(self):
         with open(self.debs[0], "rb") as first, open(self.debs[1], "rb") as second:

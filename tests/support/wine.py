@@ -81,6 +81,14 @@ class Kit:
     def installer(self):
         return self._one("Tikarol-*-setup.exe")
 
+    def source_date_epoch(self):
+        """The build's one time, which every time stamp of what it packs carries."""
+        with open(os.path.join(self.folder, "CMakeCache.txt")) as cache:
+            for line in cache:
+                if line.startswith("TIKAROL_SOURCE_DATE_EPOCH:"):
+                    return int(line.split("=", 1)[1])
+        raise AssertionError(f"no TIKAROL_SOURCE_DATE_EPOCH in {self.folder}/CMakeCache.txt")
+
     def portable_zip(self):
         return self._one("Tikarol-*-windows.zip")
 
@@ -222,11 +230,12 @@ class WineSession(harness.XSession):
         """Processes that are neither Wine's own nor the lister."""
         return sorted(p for p in self.windows_processes() if p.lower() not in WINE_OWN_PROCESSES)
 
-    def program_windows(self):
-        """Tikarol.exe's visible top-level windows as Windows sees them: dicts of hwnd (int),
-        iconic, zoomed, topmost, foreground (bools), rect (left, top, width, height) and title."""
+    def program_windows(self, executable=None):
+        """The visible top-level windows of Tikarol.exe, or of another executable, as Windows sees
+        them: dicts of hwnd (int), iconic, zoomed, topmost, foreground (bools), rect (left, top,
+        width, height) and title."""
         windows = []
-        for line in self.tool("window", "list").splitlines():
+        for line in self.tool("window", "list", *([executable] if executable else [])).splitlines():
             fields, _, title = line.partition(" title=")
             info = dict(field.split("=", 1) for field in fields.split())
             windows.append({"hwnd": int(info["hwnd"], 16), "title": title,
@@ -238,6 +247,31 @@ class WineSession(harness.XSession):
     def restore(self, hwnd):
         """Restores a window as the taskbar does."""
         self.tool("window", "restore", hex(hwnd))
+
+    def press(self, dialog, button):
+        """Presses the button of a dialog by its ID, as a click does."""
+        self.tool("window", "press", hex(dialog), str(button))
+
+    def control_text(self, dialog, control):
+        """The text of a dialog's control and whether it is enabled, or None without it."""
+        returncode, output, _ = self.run_windows(os.path.join(self.tools, "window.exe"), "text",
+                                                 hex(dialog), str(control))
+        if returncode != 0:
+            return None
+        text, _, enabled = output.rstrip("\r\n").rpartition("\t")
+        return text, enabled == "1"
+
+    def watch_parent(self, executable, seconds=WINE_TIMEOUT):
+        """Starts processes.exe waiting for a process named executable; its parent's name is
+        its output, read with harness.Program.log() once it has ended."""
+        log_path = os.path.join(self.workdir, f"parent-{len(self.programs)}.log")
+        with open(log_path, "w") as log:
+            process = harness.start(["wine", os.path.join(self.tools, "processes.exe"), "parent",
+                                     executable, str(seconds)], env=self.env,
+                                    stdin=subprocess.DEVNULL, stdout=log,
+                                    stderr=subprocess.STDOUT)
+        self.adopt(process)
+        return harness.Program(process, log_path)
 
     def launch(self, program, clock, zone="UTC", show=None, cwd=None, args=(), env=None):
         """Starts a Windows program with its wall clock starting at clock (see XSession.launch),

@@ -1,9 +1,12 @@
-// Shows the program's top-level windows as Windows sees them, and restores one as the taskbar
-// does: with the system command SC_RESTORE.
+// Shows the program's top-level windows as Windows sees them, restores one as the taskbar does
+// (with the system command SC_RESTORE), and presses a dialog's button as a click does.
 //
 //     window.exe list [EXECUTABLE]   one line a visible window of EXECUTABLE (Tikarol.exe):
 //                                    hwnd, iconic, zoomed, topmost, foreground, rect and title
 //     window.exe restore HWND
+//     window.exe press HWND ID       the button ID of the dialog HWND (1: OK, Next; 2: Cancel)
+//     window.exe text HWND ID        the text of the dialog HWND's control ID, and 0 or 1 for
+//                                    whether it is enabled, after a tab
 #include <stdio.h>
 #include <stdlib.h>
 #include <wchar.h>
@@ -51,6 +54,23 @@ int wmain(int argc, wchar_t **argv) {
         HWND window = (HWND)(UINT_PTR)wcstoull(argv[2], NULL, 0);
         return !PostMessageW(window, WM_SYSCOMMAND, SC_RESTORE, 0);
     }
-    fwprintf(stderr, L"usage: window.exe list [EXECUTABLE] | window.exe restore HWND\n");
+    if (argc == 4 && !wcscmp(argv[1], L"press")) {
+        HWND dialog = (HWND)(UINT_PTR)wcstoull(argv[2], NULL, 0);
+        HWND button = GetDlgItem(dialog, (int)wcstol(argv[3], NULL, 0));
+        return !button || !PostMessageW(button, BM_CLICK, 0, 0);
+    }
+    if (argc == 4 && !wcscmp(argv[1], L"text")) {
+        HWND control = GetDlgItem((HWND)(UINT_PTR)wcstoull(argv[2], NULL, 0),
+                                  (int)wcstol(argv[3], NULL, 0));
+        if (!control) return 1;
+        wchar_t text[512];
+        GetWindowTextW(control, text, sizeof text / sizeof *text);
+        char utf8[3 * sizeof text / sizeof *text];
+        WideCharToMultiByte(CP_UTF8, 0, text, -1, utf8, sizeof utf8, NULL, NULL);
+        printf("%s\t%d\n", utf8, IsWindowEnabled(control) != 0);
+        return 0;
+    }
+    fwprintf(stderr, L"usage: window.exe list [EXECUTABLE] | window.exe restore HWND | "
+                     L"window.exe press HWND ID | window.exe text HWND ID\n");
     return 2;
 }
