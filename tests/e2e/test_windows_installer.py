@@ -497,14 +497,22 @@ class WindowsInstallerTest(wine.WineTest):
             self.assertStartsProgram(shortcut, "C:\\Tikarol2")
         self.uninstall(second, before)
 
-    def test_portable_zip_runs_where_it_is_unpacked(self):
+    def test_portable_zip_unpacks_into_one_folder_and_runs_there(self):
         session = self.session
         archive = self.kit.portable_zip()
         self.assertIsNotNone(archive, f"no Tikarol-<version>-windows.zip in {self.kit.folder}")
-        folder = session.drive_c("users", "Public", "Tikarol")
+        release = re.search(r"Tikarol-(.+)-windows\.zip$", archive).group(1)
+        # "Extract here" in a Downloads folder that holds the user's files, DLLs among them.
+        downloads = session.drive_c("users", "Public", "Downloads")
+        os.makedirs(downloads, exist_ok=True)
+        with open(os.path.join(downloads, "dwmapi.dll"), "wb") as file:
+            file.write(b"not Windows' own")
         with zipfile.ZipFile(archive) as unpacked:
-            unpacked.extractall(folder)
+            unpacked.extractall(downloads)
             entries = unpacked.infolist()
+        self.assertEqual({entry.filename.split("/")[0] for entry in entries}, {f"Tikarol-{release}"},
+                         "one folder at the top")
+        folder = os.path.join(downloads, f"Tikarol-{release}")
         self.assertEqual(files_under(folder), files_under(self.kit.deploy))
         with self.subTest("the same bytes from every build of the commit"):
             # One order, and one time: the build's, as a DOS time in UTC, rounded up to 2 s.
@@ -517,9 +525,10 @@ class WindowsInstallerTest(wine.WineTest):
 
     def test_licence_texts(self):
         with zipfile.ZipFile(self.kit.portable_zip()) as archive:
-            names = set(archive.namelist())
+            top = archive.namelist()[0].split("/")[0]
+            names = {name.removeprefix(top + "/") for name in archive.namelist()}
             self.assertLessEqual(LICENCE_TEXTS, names)
-            raw = {name: archive.read(name) for name in LICENCE_TEXTS}
+            raw = {name: archive.read(f"{top}/{name}") for name in LICENCE_TEXTS}
         # UTF-8 that is not plain ASCII opens as such in every Notepad only after a byte order
         # mark; Qt's and MinGW-w64's texts name their authors in it.
         for name in ("licenses/Qt.txt", "licenses/MinGW-w64.txt"):
