@@ -367,11 +367,7 @@ class WindowsInstallerTest(wine.WineTest):
                         for window in session.program_windows()), TIMEOUT,
                         "Tikarol.exe started with Windows")
                     self.assertEqual(boot.wait_exit(TIMEOUT), 0)
-                    for window in session.windows_of():
-                        session.request_close(window)
-                    harness.wait_until(
-                        lambda: "tikarol.exe" not in map(str.lower, session.windows_processes()),
-                        TIMEOUT, "Tikarol.exe to end")
+                    self.close_started_program()
                 self.uninstall(session.drive_c(*mode.folder), before)
 
     def test_uninstall_closes_the_running_program(self):
@@ -403,28 +399,39 @@ class WindowsInstallerTest(wine.WineTest):
         self.assertEqual(self.tikarol_keys(), ["user:Tikarol"])
         self.uninstall(folder, before)
 
-    def test_a_program_that_does_not_close_stops_the_silent_runs(self):
+    @contextlib.contextmanager
+    def hung(self):
+        """An installation in IN_PLACE with its program running and stopped (SIGSTOP), so that it
+        cannot answer its close request, as a hung program would not. Yields the folder, and
+        checks afterwards that its files and entry are as they were; the program, let go,
+        takes the close requests it was sent and ends as after any close."""
         before, folder = self.install_where_it_can_run_in_place()
         program = self.start_installed(folder)
         installed = files_under(folder)
         entry = self.entry()
-        # Stopped, it cannot answer its close request, as a hung program would not.
         program.send_signal(signal.SIGSTOP)
         try:
-            with self.subTest("reinstall"):
-                self.assertEqual(self.install("/S", f"/D={IN_PLACE}"), ABORTED)
-                self.assertEqual(files_under(folder), installed)
-                self.assertEqual(self.entry(), entry)
-            with self.subTest("uninstall"):
-                self.assertEqual(self.uninstall_in_place(), ABORTED)
-                self.assertEqual(files_under(folder), installed)
-                self.assertEqual(self.entry(), entry)
+            yield folder
+            self.assertEqual(files_under(folder), installed)
+            self.assertEqual(self.entry(), entry)
             self.assertTrue(program.running())
         finally:
             program.send_signal(signal.SIGCONT)
-        # Going on, it takes the close requests it was sent and ends as after any close.
         self.assertEndsCleanly(program)
         self.uninstall(folder, before)
+
+    def close_started_program(self):
+        """Closes the Tikarol.exe that the test did not start itself, and waits for its end."""
+        session = self.session
+        for window in session.windows_of():
+            session.request_close(window)
+        harness.wait_until(lambda: "tikarol.exe" not in map(str.lower, session.windows_processes()),
+                           TIMEOUT, "Tikarol.exe to end")
+
+    def test_a_program_that_does_not_close_stops_the_silent_runs(self):
+        with self.hung():
+            self.assertEqual(self.install("/S", f"/D={IN_PLACE}"), ABORTED)
+            self.assertEqual(self.uninstall_in_place(), ABORTED)
 
     @contextlib.contextmanager
     def holding(self, path):
@@ -523,12 +530,7 @@ class WindowsInstallerTest(wine.WineTest):
 
     def test_its_window_and_question_come_in_front_of_a_program_that_does_not_close(self):
         session = self.session
-        before, folder = self.install_where_it_can_run_in_place()
-        program = self.start_installed(folder)
-        installed = files_under(folder)
-        entry = self.entry()
-        program.send_signal(signal.SIGSTOP)
-        try:
+        with self.hung():
             wizard = Wizard(self, f"/D={IN_PLACE}")
             with self.subTest("the installer's window"):
                 self.assertTrue(wizard.window["topmost"], wizard.window)
@@ -545,12 +547,6 @@ class WindowsInstallerTest(wine.WineTest):
             harness.wait_until(lambda: wizard.page() == ABORTED_PAGE, TIMEOUT, "the abort")
             session.press(wizard.window["hwnd"], IDCANCEL)
             self.assertEqual(wizard.program.wait_exit(TIMEOUT), ABORTED)
-            self.assertEqual(files_under(folder), installed)
-            self.assertEqual(self.entry(), entry)
-        finally:
-            program.send_signal(signal.SIGCONT)
-        self.assertEndsCleanly(program)
-        self.uninstall(folder, before)
 
     def test_the_choice_of_mode_and_the_finish_pages_start(self):
         # For the current user, a user without administrator rights, and the installer starts
@@ -588,10 +584,7 @@ class WindowsInstallerTest(wine.WineTest):
                                                for window in session.program_windows()),
                                    TIMEOUT, "a counting window of Tikarol.exe")
                 self.assertEqual(self.entry(mode).get("InstallLocation"), mode.installed)
-                for window in session.windows_of():
-                    session.request_close(window)
-                harness.wait_until(lambda: "tikarol.exe" not in map(
-                    str.lower, session.windows_processes()), TIMEOUT, "Tikarol.exe to end")
+                self.close_started_program()
                 self.uninstall(session.drive_c(*mode.folder), before, limited=limited)
 
     def test_second_folder_leaves_one_installation(self):
