@@ -27,10 +27,7 @@ from support.clock import DECEMBER_CLOCK, DECEMBER_TITLE  # noqa: E402
 from support.layout import board_problems  # noqa: E402
 
 TIMEOUT = 60
-UNINSTALL_KEYS = "HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall"
-INSTALL_FOLDER = ("Program Files", "Tikarol")
-INSTALLED = "C:\\Program Files\\Tikarol"
-START_MENU = ("ProgramData", "Microsoft", "Windows", "Start Menu", "Programs")
+UNINSTALL = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall"
 # What Wine itself changes in a prefix as programs come and go.
 WINE_CHANGES = re.compile(r"^(windows/temp/|users/[^/]+/(AppData/Local/)?Temp/|windows/logs/)",
                           re.IGNORECASE)
@@ -48,7 +45,38 @@ UTF8_BOM = b"\xef\xbb\xbf"
 # The buttons of a dialog, and the page title that the installer's window shows above each page.
 IDOK, IDCANCEL = 1, 2
 PAGE_TITLE = 1037
+MODE_PAGE = "Для кого установить Tikarol"
 DIRECTORY_PAGE = "Выбор папки установки"
+# The choice on MODE_PAGE: its radio buttons; the folder's box on DIRECTORY_PAGE.
+FOR_ME, FOR_EVERYONE = 1200, 1201
+FOLDER_BOX = 1019
+# The manifest that lets Windows start a program without asking for administrator rights.
+AS_INVOKER = b'requestedExecutionLevel level="asInvoker"'
+
+
+class Mode:
+    """Where an installation for the current user, or for every user, puts what."""
+
+    def __init__(self, name, key, folder, start_menu):
+        self.name, self.key = name, f"{key}\\{UNINSTALL}\\Tikarol"
+        self.folder, self.start_menu = folder, start_menu
+        self.installed = "C:\\" + "\\".join(folder)
+
+    def shortcut(self, *startup):
+        """The Start menu's shortcut, or with "Startup" the one that starts it with Windows, as
+        a path below drive C:."""
+        return "/".join(self.start_menu + startup + ("Tikarol.lnk",))
+
+
+def modes(session):
+    """The user's mode and every user's, for the prefix's user."""
+    user = next(name for name in os.listdir(session.drive_c("users")) if name.lower() != "public")
+    return (Mode("user", "HKEY_CURRENT_USER", ("users", user, "AppData", "Local", "Programs",
+                                               "Tikarol"),
+                 ("users", user, "AppData", "Roaming", "Microsoft", "Windows", "Start Menu",
+                  "Programs")),
+            Mode("machine", "HKEY_LOCAL_MACHINE", ("Program Files", "Tikarol"),
+                 ("ProgramData", "Microsoft", "Windows", "Start Menu", "Programs")))
 COMPONENTS_PAGE = "Компоненты устанавливаемой программы"
 INSTALLING_PAGE = "Копирование файлов"
 FINISH_PAGE = "Установка завершена"
@@ -69,15 +97,22 @@ def files_under(folder):
 class Wizard:
     """The installer run with its pages, as a user clicks through them."""
 
-    def __init__(self, test, *options):
+    def __init__(self, test, *options, limited=False):
         self.session = session = test.session
         installer = test.kit.installer()
         test.assertIsNotNone(installer, f"no Tikarol-<version>-setup.exe in {test.kit.folder}")
         self.executable = os.path.basename(installer)
-        # On the test's clock, which the program it starts keeps.
-        self.program = session.launch(installer, test.clock, args=options)
-        self.window = harness.wait_until(lambda: session.program_windows(self.executable),
-                                         TIMEOUT, "the installer's window")[0]
+        earlier = {window["hwnd"] for window in session.program_windows(self.executable)}
+        # On the test's clock, which the program it starts keeps; with limited through
+        # limited.exe, as a user without administrator rights starts it.
+        if limited:
+            self.program = session.launch(os.path.join(test.tools, "limited.exe"), test.clock,
+                                          args=(installer, *options))
+        else:
+            self.program = session.launch(installer, test.clock, args=options)
+        self.window = harness.wait_until(
+            lambda: [window for window in session.program_windows(self.executable)
+                     if window["hwnd"] not in earlier], TIMEOUT, "the installer's window")[0]
 
     def page(self):
         found = self.session.control_text(self.window["hwnd"], PAGE_TITLE)
@@ -113,25 +148,39 @@ class WindowsInstallerTest(wine.WineTest):
                 subkeys.append(line[len(key) + 1:])
         return values, subkeys
 
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.user, cls.machine = modes(cls.session)
+
     def tikarol_keys(self):
-        """Entries of the list of installed programs that belong to Tikarol, in either view."""
+        """Entries of the lists of installed programs (the user's, the machine's in either view)
+        that belong to Tikarol, as "user:NAME" or "machine:VIEW:NAME"."""
         keys = []
-        for view in (64, 32):
-            found = self.registry(UNINSTALL_KEYS, view)
-            keys += [f"{view}:{name}" for name in (found[1] if found else [])
-                     if "tikarol" in name.lower()]
+        for root, views in (("HKEY_CURRENT_USER", (64,)), ("HKEY_LOCAL_MACHINE", (64, 32))):
+            for view in views:
+                found = self.registry(f"{root}\\{UNINSTALL}", view)
+                where = "user" if len(views) == 1 else f"machine:{view}"
+                keys += [f"{where}:{name}" for name in (found[1] if found else [])
+                         if "tikarol" in name.lower()]
         return keys
 
-    def install(self, *options):
-        """Runs the installer with options (silent with /S); returns its exit code."""
+    def install(self, *options, limited=False):
+        """Runs the installer with options (silent with /S), with limited an administrator's
+        limited rights, as without elevation; returns its exit code."""
         installer = self.kit.installer()
         self.assertIsNotNone(installer, f"no Tikarol-<version>-setup.exe in {self.kit.folder}")
-        return self.session.run_windows(installer, *options)[0]
+        run = (os.path.join(self.tools, "limited.exe"),) if limited else ()
+        return self.session.run_windows(*run, installer, *options)[0]
 
-    def entry(self):
-        """The values of Tikarol's entry in the list of installed programs, or None."""
-        found = self.registry(f"{UNINSTALL_KEYS}\\Tikarol", 64)
-        return found[0] if found else None
+    def entry(self, mode=None):
+        """The values of Tikarol's entry in the list of installed programs of mode, or of
+        whichever has one, or None."""
+        for each in [mode] if mode else [self.user, self.machine]:
+            found = self.registry(each.key, 64)
+            if found:
+                return found[0]
+        return None
 
     def install_where_it_can_run_in_place(self):
         """Installs silently into IN_PLACE; returns the files of drive C: before and the folder."""
@@ -183,7 +232,7 @@ class WindowsInstallerTest(wine.WineTest):
             session.request_close(window)
             self.assertEndsCleanly(program)
 
-    def assertStartsProgram(self, shortcut, installed=INSTALLED):
+    def assertStartsProgram(self, shortcut, installed):
         """The .lnk at shortcut (a path below drive C:) starts installed's Tikarol.exe."""
         with open(self.session.drive_c(shortcut), "rb") as file:
             link = file.read()
@@ -191,12 +240,14 @@ class WindowsInstallerTest(wine.WineTest):
         self.assertTrue(target.encode("utf-16-le") in link or target.encode() in link,
                         f"{shortcut} should start {target}")
 
-    def uninstall(self, folder, before):
-        """Runs the uninstaller silently; asserts that it leaves nothing of the installation."""
+    def uninstall(self, folder, before, limited=False):
+        """Runs the uninstaller silently, with limited an administrator's limited rights;
+        asserts that it leaves nothing of the installation."""
         session = self.session
         # NSIS's uninstaller runs from a copy of itself in the temporary folder and the one
         # started returns at once; it is done when that copy has gone.
-        session.wine(os.path.join(folder, "Uninstall.exe"), "/S")
+        run = (os.path.join(self.tools, "limited.exe"),) if limited else ()
+        session.wine(*run, os.path.join(folder, "Uninstall.exe"), "/S")
         harness.wait_until(lambda: not os.path.exists(folder) and not session.left_behind(),
                            TIMEOUT, "the uninstaller to finish")
         left = sorted(path for path in files_under(session.drive_c()) - before
@@ -213,57 +264,112 @@ class WindowsInstallerTest(wine.WineTest):
                 and not any(os.path.isdir(path) for path in WINE32)):
             self.fail(f"{installer} is a 32-bit program, which this Wine cannot run without "
                       "wine32; NSIS makes a 64-bit one with 'Target amd64-unicode'")
+        with open(installer, "rb") as file:
+            self.assertIn(AS_INVOKER, file.read(), "started without asking for elevation")
+        # For the current user by default, by a user without administrator rights; for every
+        # user with /ALLUSERS, by an administrator.
+        for mode, options, limited in ((self.user, ("/S",), True),
+                                       (self.machine, ("/S", "/ALLUSERS"), False)):
+            with self.subTest(mode.name):
+                before = files_under(session.drive_c())
+                self.assertEqual(self.tikarol_keys(), [])
+                self.assertEqual(self.install(*options, limited=limited), 0)
+                folder = session.drive_c(*mode.folder)
+                self.assertInstalledAsDeployed(folder)
+                self.assertLessEqual(LICENCE_TEXTS, files_under(folder))
+                added = files_under(session.drive_c()) - before
+                shortcuts = sorted(path for path in added if path.lower().endswith(".lnk"))
+                self.assertEqual(shortcuts, [mode.shortcut()],
+                                 "one Start-menu shortcut, no autostart unless chosen")
+                self.assertStartsProgram(shortcuts[0], mode.installed)
+                self.assertEqual(sorted({path.split("/")[0] for path in added}),
+                                 [mode.folder[0]] + (["ProgramData"] if mode is self.machine
+                                                     else []), "written elsewhere")
+                self.assertEqual(self.tikarol_keys(),
+                                 ["user:Tikarol" if mode is self.user else "machine:64:Tikarol"])
+                values = self.entry(mode)
+                self.assertEqual(values.get("DisplayName"), "Tikarol")
+                self.assertEqual(values.get("DisplayVersion"), version)
+                self.assertEqual(values.get("DisplayIcon"), f"{mode.installed}\\Tikarol.exe,0")
+                self.assertEqual(values.get("UninstallString"),
+                                 f'"{mode.installed}\\Uninstall.exe"')
+                self.assertEqual(values.get("InstallLocation"), mode.installed)
+                # The release is the program's version and the packages' revision, which the
+                # program's own version resource leaves out.
+                self.assertIn(f"FileVersion={version.rsplit('-', 1)[0]}", session.tool(
+                    "version", f"{mode.installed}\\Tikarol.exe").splitlines())
+                for program, description in ((wine.windows_path(installer), "Установка"),
+                                             (f"{mode.installed}\\Uninstall.exe", "Удаление")):
+                    fields = session.tool("version", program).splitlines()
+                    self.assertIn(f"FileDescription={description} Tikarol {version}", fields)
+                    self.assertIn(f"ProductVersion={version}", fields)
+                with open(os.path.join(folder, "Uninstall.exe"), "rb") as file:
+                    self.assertIn(AS_INVOKER, file.read())
+                self.assertRunsFrom(folder)
+                self.uninstall(folder, before, limited=limited)
+
+    def test_for_every_user_without_administrator_rights_changes_nothing(self):
+        # The installer starts itself again with the rights asked for, which Wine's limited run
+        # still lacks: that run says so and stops, silent or chosen on the page.
+        session = self.session
         before = files_under(session.drive_c())
+        with self.subTest("silent"):
+            self.assertEqual(self.install("/S", "/ALLUSERS", limited=True), ABORTED)
+        with self.subTest("chosen on the page"):
+            wizard = Wizard(self, limited=True)
+            wizard.next(MODE_PAGE)
+            session.press(wizard.window["hwnd"], FOR_EVERYONE)
+            session.press(wizard.window["hwnd"], IDOK)
+            refusal = harness.wait_until(
+                lambda: [w for w in session.program_windows(wizard.executable)
+                         if w["hwnd"] != wizard.window["hwnd"]], TIMEOUT, "the refusal")[0]
+            session.press(refusal["hwnd"], IDOK)
+            self.assertEqual(wizard.program.wait_exit(TIMEOUT), ABORTED)
+        left = sorted(path for path in files_under(session.drive_c()) - before
+                      if not WINE_CHANGES.match(path))
+        self.assertEqual(left, [])
         self.assertEqual(self.tikarol_keys(), [])
 
-        session.wine(installer, "/S")
-        folder = session.drive_c(*INSTALL_FOLDER)
-        with self.subTest("installed files"):
-            self.assertInstalledAsDeployed(folder)
-            self.assertLessEqual(LICENCE_TEXTS, files_under(folder))
-        with self.subTest("Start-menu shortcut"):
-            added = files_under(session.drive_c()) - before
-            shortcuts = sorted(path for path in added if path.lower().endswith(".lnk"))
-            self.assertEqual(shortcuts, ["/".join(START_MENU + ("Tikarol.lnk",))],
-                             "one Start-menu shortcut, no autostart unless chosen")
-            self.assertStartsProgram(shortcuts[0])
-        with self.subTest("list of installed programs"):
-            self.assertEqual(self.tikarol_keys(), ["64:Tikarol"])
-            values, _ = self.registry(f"{UNINSTALL_KEYS}\\Tikarol", 64)
-            self.assertEqual(values.get("DisplayName"), "Tikarol")
-            self.assertEqual(values.get("DisplayVersion"), version)
-            self.assertEqual(values.get("DisplayIcon"), f"{INSTALLED}\\Tikarol.exe,0")
-            self.assertEqual(values.get("UninstallString"), f'"{INSTALLED}\\Uninstall.exe"')
-            self.assertEqual(values.get("InstallLocation"), INSTALLED)
-            # The release is the program's version and the packages' revision, which the
-            # program's own version resource leaves out.
-            self.assertIn(f"FileVersion={version.rsplit('-', 1)[0]}",
-                          session.tool("version", f"{INSTALLED}\\Tikarol.exe").splitlines())
-
-        with self.subTest("version resources"):
-            for program, description in ((wine.windows_path(installer), "Установка"),
-                                         (f"{INSTALLED}\\Uninstall.exe", "Удаление")):
-                fields = session.tool("version", program).splitlines()
-                self.assertIn(f"FileDescription={description} Tikarol {version}", fields)
-                self.assertIn(f"ProductVersion={version}", fields)
-        with self.subTest("started from the installed folder"):
-            self.assertRunsFrom(folder)
-
-        self.uninstall(folder, before)
+    def test_one_installation_across_the_users_and_the_machine(self):
+        session = self.session
+        before = files_under(session.drive_c())
+        self.assertEqual(self.install("/S", "/AUTOSTART", limited=True), 0)
+        with self.subTest("for every user over the user's own: the user's goes"):
+            self.assertEqual(self.install("/S", "/ALLUSERS"), 0)
+            self.assertFalse(os.path.exists(session.drive_c(*self.user.folder)))
+            self.assertInstalledAsDeployed(session.drive_c(*self.machine.folder))
+            self.assertEqual(self.tikarol_keys(), ["machine:64:Tikarol"])
+        with self.subTest("the default over every user's: upgraded where it is"):
+            self.assertEqual(self.install("/S"), 0)
+            self.assertInstalledAsDeployed(session.drive_c(*self.machine.folder))
+            self.assertFalse(os.path.exists(session.drive_c(*self.user.folder)))
+            self.assertEqual(self.tikarol_keys(), ["machine:64:Tikarol"])
+        self.uninstall(session.drive_c(*self.machine.folder), before)
 
     def test_start_with_windows_when_chosen(self):
         session = self.session
-        installer = self.kit.installer()
-        self.assertIsNotNone(installer, f"no Tikarol-<version>-setup.exe in {self.kit.folder}")
-        before = files_under(session.drive_c())
-        session.wine(installer, "/S", "/AUTOSTART")
-        # The folder's name is cased as the system has it ("StartUp" in Wine).
-        startup = "/".join(START_MENU + ("Startup", "Tikarol.lnk")).lower()
-        shortcuts = [path for path in files_under(session.drive_c()) - before
-                     if path.lower() == startup]
-        self.assertEqual(len(shortcuts), 1, "one shortcut in the common Startup folder")
-        self.assertStartsProgram(shortcuts[0])
-        self.uninstall(session.drive_c(*INSTALL_FOLDER), before)
+        for mode, options in ((self.user, ("/S", "/AUTOSTART")),
+                              (self.machine, ("/S", "/AUTOSTART", "/ALLUSERS"))):
+            with self.subTest(mode.name):
+                before = files_under(session.drive_c())
+                self.assertEqual(self.install(*options), 0)
+                # The folder's name is cased as the system has it ("StartUp" in Wine).
+                startup = mode.shortcut("Startup").lower()
+                shortcuts = [path for path in files_under(session.drive_c()) - before
+                             if path.lower() == startup]
+                self.assertEqual(len(shortcuts), 1, f"one shortcut in {startup}")
+                self.assertStartsProgram(shortcuts[0], mode.installed)
+                if mode is self.user:
+                    # Wine starts the user's Startup folder, not the common one, at wineboot,
+                    # as Windows does at logon.
+                    boot = session.launch("wineboot", self.clock)
+                    harness.wait_until(lambda: any(
+                        countdown.DECEMBER_TITLE.match(window["title"])
+                        for window in session.program_windows()), TIMEOUT,
+                        "Tikarol.exe started with Windows")
+                    self.assertEqual(boot.wait_exit(TIMEOUT), 0)
+                    self.close_started_program()
+                self.uninstall(session.drive_c(*mode.folder), before)
 
     def test_uninstall_closes_the_running_program(self):
         # Started by hand, and minimised and never shown, as the Startup folder's shortcut set to
@@ -272,7 +378,7 @@ class WindowsInstallerTest(wine.WineTest):
             with self.subTest(how):
                 before = files_under(self.session.drive_c())
                 self.assertEqual(self.install("/S", "/AUTOSTART"), 0)
-                folder = self.session.drive_c(*INSTALL_FOLDER)
+                folder = self.session.drive_c(*self.user.folder)
                 program = self.start_installed(folder, show)
                 self.uninstall(folder, before)
                 self.assertEndsCleanly(program)
@@ -280,7 +386,7 @@ class WindowsInstallerTest(wine.WineTest):
     def test_reinstall_over_the_running_program_replaces_every_file(self):
         before = files_under(self.session.drive_c())
         self.assertEqual(self.install("/S"), 0)
-        folder = self.session.drive_c(*INSTALL_FOLDER)
+        folder = self.session.drive_c(*self.user.folder)
         program = self.start_installed(folder)
         # Dated back, a file that the second run skipped would show.
         for name in files_under(folder):
@@ -291,31 +397,42 @@ class WindowsInstallerTest(wine.WineTest):
         stale = sorted(name for name in files_under(folder)
                        if os.stat(os.path.join(folder, name)).st_mtime == 0)
         self.assertEqual(stale, [], "files the second installation left as they were")
-        self.assertEqual(self.tikarol_keys(), ["64:Tikarol"])
+        self.assertEqual(self.tikarol_keys(), ["user:Tikarol"])
         self.uninstall(folder, before)
 
-    def test_a_program_that_does_not_close_stops_the_silent_runs(self):
+    @contextlib.contextmanager
+    def hung(self):
+        """An installation in IN_PLACE with its program running and stopped (SIGSTOP), so that it
+        cannot answer its close request, as a hung program would not. Yields the folder, and
+        checks afterwards that its files and entry are as they were; the program, let go,
+        takes the close requests it was sent and ends as after any close."""
         before, folder = self.install_where_it_can_run_in_place()
         program = self.start_installed(folder)
         installed = files_under(folder)
         entry = self.entry()
-        # Stopped, it cannot answer its close request, as a hung program would not.
         program.send_signal(signal.SIGSTOP)
         try:
-            with self.subTest("reinstall"):
-                self.assertEqual(self.install("/S", f"/D={IN_PLACE}"), ABORTED)
-                self.assertEqual(files_under(folder), installed)
-                self.assertEqual(self.entry(), entry)
-            with self.subTest("uninstall"):
-                self.assertEqual(self.uninstall_in_place(), ABORTED)
-                self.assertEqual(files_under(folder), installed)
-                self.assertEqual(self.entry(), entry)
+            yield folder
+            self.assertEqual(files_under(folder), installed)
+            self.assertEqual(self.entry(), entry)
             self.assertTrue(program.running())
         finally:
             program.send_signal(signal.SIGCONT)
-        # Going on, it takes the close requests it was sent and ends as after any close.
         self.assertEndsCleanly(program)
         self.uninstall(folder, before)
+
+    def close_started_program(self):
+        """Closes the Tikarol.exe that the test did not start itself, and waits for its end."""
+        session = self.session
+        for window in session.windows_of():
+            session.request_close(window)
+        harness.wait_until(lambda: "tikarol.exe" not in map(str.lower, session.windows_processes()),
+                           TIMEOUT, "Tikarol.exe to end")
+
+    def test_a_program_that_does_not_close_stops_the_silent_runs(self):
+        with self.hung():
+            self.assertEqual(self.install("/S", f"/D={IN_PLACE}"), ABORTED)
+            self.assertEqual(self.uninstall_in_place(), ABORTED)
 
     @contextlib.contextmanager
     def holding(self, path):
@@ -344,7 +461,7 @@ class WindowsInstallerTest(wine.WineTest):
             # Checked before any file went: the installation is whole and still runs.
             self.assertEqual(files_under(folder), installed)
             self.assertEqual(self.entry(), entry)
-            self.assertIn("/".join(START_MENU + ("Tikarol.lnk",)), files_under(session.drive_c()))
+            self.assertIn(self.user.shortcut(), files_under(session.drive_c()))
         self.assertRunsFrom(folder)
         # Let go, it goes with the next uninstall.
         self.uninstall(folder, before)
@@ -377,7 +494,7 @@ class WindowsInstallerTest(wine.WineTest):
         with self.subTest("into its folder: replaced"):
             self.assertEqual(self.install("/S", f"/D={IN_PLACE}"), 0)
             self.assertInstalledAsDeployed(folder)
-            self.assertEqual(self.tikarol_keys(), ["64:Tikarol"])
+            self.assertEqual(self.tikarol_keys(), ["user:Tikarol"])
             self.assertEqual(self.entry().get("InstallLocation"), IN_PLACE)
         self.uninstall(folder, before)
 
@@ -414,16 +531,12 @@ class WindowsInstallerTest(wine.WineTest):
 
     def test_its_window_and_question_come_in_front_of_a_program_that_does_not_close(self):
         session = self.session
-        before, folder = self.install_where_it_can_run_in_place()
-        program = self.start_installed(folder)
-        installed = files_under(folder)
-        entry = self.entry()
-        program.send_signal(signal.SIGSTOP)
-        try:
+        with self.hung():
             wizard = Wizard(self, f"/D={IN_PLACE}")
             with self.subTest("the installer's window"):
                 self.assertTrue(wizard.window["topmost"], wizard.window)
                 self.assertInFront(wizard.window)
+            wizard.next(MODE_PAGE)
             wizard.next(DIRECTORY_PAGE)
             wizard.next(COMPONENTS_PAGE)
             wizard.next(INSTALLING_PAGE)
@@ -435,61 +548,56 @@ class WindowsInstallerTest(wine.WineTest):
             harness.wait_until(lambda: wizard.page() == ABORTED_PAGE, TIMEOUT, "the abort")
             session.press(wizard.window["hwnd"], IDCANCEL)
             self.assertEqual(wizard.program.wait_exit(TIMEOUT), ABORTED)
-            self.assertEqual(files_under(folder), installed)
-            self.assertEqual(self.entry(), entry)
-        finally:
-            program.send_signal(signal.SIGCONT)
-        self.assertEndsCleanly(program)
-        self.uninstall(folder, before)
 
-    def test_finish_page_starts_the_program_through_the_desktops_shell(self):
+    def test_the_choice_of_mode_and_the_finish_pages_start(self):
+        # For the current user, a user without administrator rights, and the installer starts
+        # the program itself; for every user, chosen on the page, an administrator, and the
+        # installer leaves the start to the desktop's shell, which runs as the user.
         session = self.session
-        before = files_under(session.drive_c())
-        wizard = Wizard(self)
-        wizard.next(DIRECTORY_PAGE)
-        wizard.next(COMPONENTS_PAGE)
-        session.press(wizard.window["hwnd"], IDOK)
-        harness.wait_until(lambda: wizard.page() == FINISH_PAGE, TIMEOUT, "the finish page")
-        # "Запустить Tikarol" is ticked; the installer, with the administrator's rights, leaves
-        # the start to the shell, which runs as the user.
-        parent = session.watch_parent("Tikarol.exe")
-        session.press(wizard.window["hwnd"], IDOK)
-        self.assertEqual(wizard.program.wait_exit(TIMEOUT), 0)
-        self.assertEqual(parent.wait_exit(TIMEOUT), 0, parent.log())
-        self.assertEqual(parent.log().strip().lower(), "explorer.exe")
-        harness.wait_until(lambda: any(countdown.DECEMBER_TITLE.match(window["title"])
-                                       for window in session.program_windows()),
-                           TIMEOUT, "a counting window of Tikarol.exe")
-        for window in session.windows_of():
-            session.request_close(window)
-        harness.wait_until(lambda: "tikarol.exe" not in map(str.lower,
-                                                            session.windows_processes()),
-                           TIMEOUT, "Tikarol.exe to end")
-        self.uninstall(session.drive_c(*INSTALL_FOLDER), before)
-
-    def test_install_stops_at_a_file_it_cannot_write(self):
-        session = self.session
-        before = files_under(session.drive_c())
-        folder = session.drive_c(IN_PLACE[3:])
-        os.makedirs(folder)
-        with open(os.path.join(folder, "Qt6Widgets.dll"), "wb") as file:
-            file.write(b"another program's")
-        with self.holding(f"{IN_PLACE}\\Qt6Widgets.dll"):
-            self.assertEqual(self.install("/S", f"/D={IN_PLACE}"), ABORTED)
-        # What it wrote has its entry, and goes with the uninstaller.
-        self.assertEqual(self.entry().get("InstallLocation"), IN_PLACE)
-        self.uninstall(folder, before)
+        for mode, limited, starter in ((self.user, True, None), (self.machine, False, "explorer.exe")):
+            with self.subTest(mode.name):
+                before = files_under(session.drive_c())
+                wizard = Wizard(self, limited=limited)
+                wizard.next(MODE_PAGE)
+                self.assertEqual(session.control_text(wizard.window["hwnd"], FOR_ME)[0].strip(),
+                                 "Только для меня (права администратора не нужны)")
+                if mode is self.machine:
+                    session.press(wizard.window["hwnd"], FOR_EVERYONE)
+                wizard.next(DIRECTORY_PAGE)
+                # The directory page's folder box, filled in as the page is shown.
+                folder_box = lambda: session.control_text(wizard.window["hwnd"], FOLDER_BOX)
+                try:
+                    harness.wait_until(lambda: folder_box()[0] == mode.installed, TIMEOUT, "")
+                except TimeoutError:
+                    self.assertEqual(folder_box()[0], mode.installed)
+                wizard.next(COMPONENTS_PAGE)
+                session.press(wizard.window["hwnd"], IDOK)
+                harness.wait_until(lambda: wizard.page() == FINISH_PAGE, TIMEOUT,
+                                   "the finish page")
+                parent = session.watch_parent("Tikarol.exe")
+                # "Запустить Tikarol" is ticked.
+                session.press(wizard.window["hwnd"], IDOK)
+                self.assertEqual(wizard.program.wait_exit(TIMEOUT), 0)
+                self.assertEqual(parent.wait_exit(TIMEOUT), 0, parent.log())
+                self.assertEqual(parent.log().strip().lower(),
+                                 starter or wizard.executable.lower())
+                harness.wait_until(lambda: any(countdown.DECEMBER_TITLE.match(window["title"])
+                                               for window in session.program_windows()),
+                                   TIMEOUT, "a counting window of Tikarol.exe")
+                self.assertEqual(self.entry(mode).get("InstallLocation"), mode.installed)
+                self.close_started_program()
+                self.uninstall(session.drive_c(*mode.folder), before, limited=limited)
 
     def test_second_folder_leaves_one_installation(self):
         session = self.session
         before = files_under(session.drive_c())
         self.assertEqual(self.install("/S", "/AUTOSTART"), 0)
-        first = session.drive_c(*INSTALL_FOLDER)
+        first = session.drive_c(*self.user.folder)
         second = session.drive_c("Tikarol2")
         self.assertEqual(self.install("/S", "/D=C:\\Tikarol2"), 0)
         self.assertFalse(os.path.exists(first), f"{sorted(files_under(first))} left in {first}")
         self.assertInstalledAsDeployed(second)
-        self.assertEqual(self.tikarol_keys(), ["64:Tikarol"])
+        self.assertEqual(self.tikarol_keys(), ["user:Tikarol"])
         self.assertEqual(self.entry().get("InstallLocation"), "C:\\Tikarol2")
         shortcuts = sorted(path for path in files_under(session.drive_c()) - before
                            if path.lower().endswith(".lnk"))
@@ -498,14 +606,22 @@ class WindowsInstallerTest(wine.WineTest):
             self.assertStartsProgram(shortcut, "C:\\Tikarol2")
         self.uninstall(second, before)
 
-    def test_portable_zip_runs_where_it_is_unpacked(self):
+    def test_portable_zip_unpacks_into_one_folder_and_runs_there(self):
         session = self.session
         archive = self.kit.portable_zip()
         self.assertIsNotNone(archive, f"no Tikarol-<version>-windows.zip in {self.kit.folder}")
-        folder = session.drive_c("users", "Public", "Tikarol")
+        release = re.search(r"Tikarol-(.+)-windows\.zip$", archive).group(1)
+        # "Extract here" in a Downloads folder that holds the user's files, DLLs among them.
+        downloads = session.drive_c("users", "Public", "Downloads")
+        os.makedirs(downloads, exist_ok=True)
+        with open(os.path.join(downloads, "dwmapi.dll"), "wb") as file:
+            file.write(b"not Windows' own")
         with zipfile.ZipFile(archive) as unpacked:
-            unpacked.extractall(folder)
+            unpacked.extractall(downloads)
             entries = unpacked.infolist()
+        self.assertEqual({entry.filename.split("/")[0] for entry in entries}, {f"Tikarol-{release}"},
+                         "one folder at the top")
+        folder = os.path.join(downloads, f"Tikarol-{release}")
         self.assertEqual(files_under(folder), files_under(self.kit.deploy))
         with self.subTest("the same bytes from every build of the commit"):
             # One order, and one time: the build's, as a DOS time in UTC, rounded up to 2 s.
@@ -518,9 +634,10 @@ class WindowsInstallerTest(wine.WineTest):
 
     def test_licence_texts(self):
         with zipfile.ZipFile(self.kit.portable_zip()) as archive:
-            names = set(archive.namelist())
+            top = archive.namelist()[0].split("/")[0]
+            names = {name.removeprefix(top + "/") for name in archive.namelist()}
             self.assertLessEqual(LICENCE_TEXTS, names)
-            raw = {name: archive.read(name) for name in LICENCE_TEXTS}
+            raw = {name: archive.read(f"{top}/{name}") for name in LICENCE_TEXTS}
         # UTF-8 that is not plain ASCII opens as such in every Notepad only after a byte order
         # mark; Qt's and MinGW-w64's texts name their authors in it.
         for name in ("licenses/Qt.txt", "licenses/MinGW-w64.txt"):

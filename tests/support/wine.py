@@ -249,7 +249,7 @@ class WineSession(harness.XSession):
         self.tool("window", "restore", hex(hwnd))
 
     def press(self, dialog, button):
-        """Presses the button of a dialog by its ID, as a click does."""
+        """Presses the button of a dialog, or of a page inside it, by its ID, as a click does."""
         self.tool("window", "press", hex(dialog), str(button))
 
     def control_text(self, dialog, control):
@@ -325,11 +325,13 @@ class WineTest(unittest.TestCase):
         for process in self.session.programs:
             harness.stop_process(process)
         self.session.programs.clear()
-        if PROGRAM_NAME in map(str.lower, self.session.windows_processes()):
-            self.session.wine("taskkill", "/f", "/im", "Tikarol.exe", check=False)
+        # Nor the programs that those started, which outlive the Unix process of the one started
+        # (an installer that limited.exe started).
+        for name in set(self.session.left_behind()):
+            self.session.wine("taskkill", "/f", "/im", name, check=False)
         harness.wait_until(
-            lambda: PROGRAM_NAME not in map(str.lower, self.session.windows_processes())
-            and not self.session.windows_of(), WINE_TIMEOUT, "no Tikarol.exe left")
+            lambda: not self.session.left_behind() and not self.session.windows_of(),
+            WINE_TIMEOUT, "no Tikarol.exe left, nor any other program")
 
     def launch(self, clock=None, show=None, program=None, args=(), env=None):
         """Starts the program; returns it and its window."""
@@ -375,7 +377,7 @@ def main():
     harness.require_tools()
     missing = [tool for tool in WINE_TOOLS if shutil.which(tool) is None]
     tools = [os.path.join(args.tools, f"{name}.exe")
-             for name in ("launch", "processes", "version", "icon", "window", "hold")]
+             for name in ("launch", "processes", "version", "icon", "window", "hold", "limited")]
     missing += [tool for tool in tools if not os.path.isfile(tool)]
     if missing:
         raise AssertionError("missing for the Windows end-to-end tests: " + ", ".join(missing))

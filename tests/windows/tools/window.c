@@ -7,6 +7,9 @@
 //     window.exe press HWND ID       the button ID of the dialog HWND (1: OK, Next; 2: Cancel)
 //     window.exe text HWND ID        the text of the dialog HWND's control ID, and 0 or 1 for
 //                                    whether it is enabled, after a tab
+//
+// The control is found among all the windows inside the dialog, so also on a page that an
+// installer shows inside its window, a dialog of its own.
 #include <stdio.h>
 #include <stdlib.h>
 #include <wchar.h>
@@ -25,6 +28,24 @@ static int runs_wanted(HWND window) {
     CloseHandle(process);
     const wchar_t *name = wcsrchr(path, L'\\');
     return found && !_wcsicmp(name ? name + 1 : path, wanted);
+}
+
+struct search {
+    int id;
+    HWND found;
+};
+
+static BOOL CALLBACK match_control(HWND window, LPARAM search) {
+    struct search *s = (struct search *)search;
+    if (GetDlgCtrlID(window) != s->id) return TRUE;
+    s->found = window;
+    return FALSE;
+}
+
+static HWND find_control(const wchar_t *dialog, const wchar_t *id) {
+    struct search search = {(int)wcstol(id, NULL, 0), NULL};
+    EnumChildWindows((HWND)(UINT_PTR)wcstoull(dialog, NULL, 0), match_control, (LPARAM)&search);
+    return search.found;
 }
 
 static BOOL CALLBACK print_window(HWND window, LPARAM unused) {
@@ -55,16 +76,17 @@ int wmain(int argc, wchar_t **argv) {
         return !PostMessageW(window, WM_SYSCOMMAND, SC_RESTORE, 0);
     }
     if (argc == 4 && !wcscmp(argv[1], L"press")) {
-        HWND dialog = (HWND)(UINT_PTR)wcstoull(argv[2], NULL, 0);
-        HWND button = GetDlgItem(dialog, (int)wcstol(argv[3], NULL, 0));
+        HWND button = find_control(argv[2], argv[3]);
         return !button || !PostMessageW(button, BM_CLICK, 0, 0);
     }
     if (argc == 4 && !wcscmp(argv[1], L"text")) {
-        HWND control = GetDlgItem((HWND)(UINT_PTR)wcstoull(argv[2], NULL, 0),
-                                  (int)wcstol(argv[3], NULL, 0));
+        HWND control = find_control(argv[2], argv[3]);
         if (!control) return 1;
-        wchar_t text[512];
-        GetWindowTextW(control, text, sizeof text / sizeof *text);
+        // WM_GETTEXT: GetWindowTextW reads another program's edit box as empty.
+        wchar_t text[512] = L"";
+        DWORD_PTR length;
+        SendMessageTimeoutW(control, WM_GETTEXT, sizeof text / sizeof *text, (LPARAM)text,
+                            SMTO_ABORTIFHUNG, 5000, &length);
         char utf8[3 * sizeof text / sizeof *text];
         WideCharToMultiByte(CP_UTF8, 0, text, -1, utf8, sizeof utf8, NULL, NULL);
         printf("%s\t%d\n", utf8, IsWindowEnabled(control) != 0);
