@@ -24,13 +24,10 @@ sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 from support import harness  # noqa: E402
 from support import wine  # noqa: E402
 from support.clock import DECEMBER_CLOCK, DECEMBER_TITLE  # noqa: E402
+from support.installation import UNINSTALL, added_since, files_under, modes  # noqa: E402
 from support.layout import board_problems  # noqa: E402
 
 TIMEOUT = 60
-UNINSTALL = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall"
-# What Wine itself changes in a prefix as programs come and go.
-WINE_CHANGES = re.compile(r"^(windows/temp/|users/[^/]+/(AppData/Local/)?Temp/|windows/logs/)",
-                          re.IGNORECASE)
 # Where Wine keeps 32-bit Windows support; a 32-bit installer needs it.
 WINE32 = ("/usr/lib/wine/i386-windows", "/usr/lib/i386-linux-gnu/wine")
 IMAGE_FILE_MACHINE_I386 = 0x14C
@@ -54,44 +51,12 @@ FOLDER_BOX = 1019
 AS_INVOKER = b'requestedExecutionLevel level="asInvoker"'
 
 
-class Mode:
-    """Where an installation for the current user, or for every user, puts what."""
-
-    def __init__(self, name, key, folder, start_menu):
-        self.name, self.key = name, f"{key}\\{UNINSTALL}\\Tikarol"
-        self.folder, self.start_menu = folder, start_menu
-        self.installed = "C:\\" + "\\".join(folder)
-
-    def shortcut(self, *startup):
-        """The Start menu's shortcut, or with "Startup" the one that starts it with Windows, as
-        a path below drive C:."""
-        return "/".join(self.start_menu + startup + ("Tikarol.lnk",))
-
-
-def modes(session):
-    """The user's mode and every user's, for the prefix's user."""
-    user = next(name for name in os.listdir(session.drive_c("users")) if name.lower() != "public")
-    return (Mode("user", "HKEY_CURRENT_USER", ("users", user, "AppData", "Local", "Programs",
-                                               "Tikarol"),
-                 ("users", user, "AppData", "Roaming", "Microsoft", "Windows", "Start Menu",
-                  "Programs")),
-            Mode("machine", "HKEY_LOCAL_MACHINE", ("Program Files", "Tikarol"),
-                 ("ProgramData", "Microsoft", "Windows", "Start Menu", "Programs")))
 COMPONENTS_PAGE = "Компоненты устанавливаемой программы"
 INSTALLING_PAGE = "Копирование файлов"
 FINISH_PAGE = "Установка завершена"
 ABORTED_PAGE = "Установка прервана"
 # Below this brightness a pixel is taken for Tikarol's black board.
 DARK = 48
-
-
-def files_under(folder):
-    """Every file and link below folder, as paths relative to it with forward slashes."""
-    found = set()
-    for root, dirs, files in os.walk(folder):
-        for name in files + [d for d in dirs if os.path.islink(os.path.join(root, d))]:
-            found.add(os.path.relpath(os.path.join(root, name), folder).replace(os.sep, "/"))
-    return found
 
 
 class Wizard:
@@ -250,8 +215,7 @@ class WindowsInstallerTest(wine.WineTest):
         session.wine(*run, os.path.join(folder, "Uninstall.exe"), "/S")
         harness.wait_until(lambda: not os.path.exists(folder) and not session.left_behind(),
                            TIMEOUT, "the uninstaller to finish")
-        left = sorted(path for path in files_under(session.drive_c()) - before
-                      if not WINE_CHANGES.match(path))
+        left = added_since(before, session.drive_c())
         self.assertEqual(left, [], "left behind by the uninstaller")
         self.assertEqual(self.tikarol_keys(), [], "the entry in the list of installed programs")
 
@@ -325,8 +289,7 @@ class WindowsInstallerTest(wine.WineTest):
                          if w["hwnd"] != wizard.window["hwnd"]], TIMEOUT, "the refusal")[0]
             session.press(refusal["hwnd"], IDOK)
             self.assertEqual(wizard.program.wait_exit(TIMEOUT), ABORTED)
-        left = sorted(path for path in files_under(session.drive_c()) - before
-                      if not WINE_CHANGES.match(path))
+        left = added_since(before, session.drive_c())
         self.assertEqual(left, [])
         self.assertEqual(self.tikarol_keys(), [])
 
@@ -364,7 +327,7 @@ class WindowsInstallerTest(wine.WineTest):
                     # as Windows does at logon.
                     boot = session.launch("wineboot", self.clock)
                     harness.wait_until(lambda: any(
-                        countdown.DECEMBER_TITLE.match(window["title"])
+                        DECEMBER_TITLE.match(window["title"])
                         for window in session.program_windows()), TIMEOUT,
                         "Tikarol.exe started with Windows")
                     self.assertEqual(boot.wait_exit(TIMEOUT), 0)
@@ -581,7 +544,7 @@ class WindowsInstallerTest(wine.WineTest):
                 self.assertEqual(parent.wait_exit(TIMEOUT), 0, parent.log())
                 self.assertEqual(parent.log().strip().lower(),
                                  starter or wizard.executable.lower())
-                harness.wait_until(lambda: any(countdown.DECEMBER_TITLE.match(window["title"])
+                harness.wait_until(lambda: any(DECEMBER_TITLE.match(window["title"])
                                                for window in session.program_windows()),
                                    TIMEOUT, "a counting window of Tikarol.exe")
                 self.assertEqual(self.entry(mode).get("InstallLocation"), mode.installed)

@@ -17,10 +17,12 @@ import zipfile
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 from support import harness, wine  # noqa: E402
-import test_windows_installer as installer_test  # noqa: E402
+from support.clock import DECEMBER_CLOCK  # noqa: E402
+from support.installation import added_since, files_under, modes  # noqa: E402
 
 ARGS = None
 PACKAGE_TIMEOUT = 600
+UNINSTALL_TIMEOUT = 60
 PASSWORD = "a password of the test's"
 
 
@@ -47,7 +49,7 @@ def make_certificate(folder):
 
 
 class SignedTest(wine.WineTest):
-    clock = installer_test.countdown.DECEMBER_CLOCK
+    clock = DECEMBER_CLOCK
 
     @classmethod
     def setUpClass(cls):
@@ -61,7 +63,7 @@ class SignedTest(wine.WineTest):
         assert result.returncode == 0, result.stdout + result.stderr
         cls.kit = wine.Kit(cls.signed)
         super().setUpClass()
-        cls.user, _ = installer_test.modes(cls.session)
+        cls.user, _ = modes(cls.session)
 
     @classmethod
     def tearDownClass(cls):
@@ -85,7 +87,7 @@ class SignedTest(wine.WineTest):
 
     def test_the_signed_installer_installs_and_uninstalls(self):
         session = self.session
-        before = installer_test.files_under(session.drive_c())
+        before = files_under(session.drive_c())
         result = session.run_windows(os.path.join(self.tools, "limited.exe"),
                                      self.kit.installer(), "/S")
         self.assertEqual(result[0], 0, result[2])
@@ -96,10 +98,8 @@ class SignedTest(wine.WineTest):
         session.wine(os.path.join(self.tools, "limited.exe"), os.path.join(folder, "Uninstall.exe"),
                      "/S")
         harness.wait_until(lambda: not os.path.exists(folder) and not session.left_behind(),
-                           installer_test.TIMEOUT, "the uninstaller to finish")
-        left = sorted(path for path in installer_test.files_under(session.drive_c()) - before
-                      if not installer_test.WINE_CHANGES.match(path))
-        self.assertEqual(left, [], "left behind by the uninstaller")
+                           UNINSTALL_TIMEOUT, "the uninstaller to finish")
+        self.assertEqual(added_since(before, session.drive_c()), [], "left behind by the uninstaller")
 
     def test_a_certificate_without_its_password_is_refused(self):
         out = os.path.join(ARGS.work, "refused")
