@@ -3,6 +3,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace vcl;
@@ -160,6 +161,12 @@ void AccessibilityTest::treeShowsEachControlOnce() {
     QAccessibleInterface *window = QAccessible::queryAccessibleInterface(&f);
     QCOMPARE(window->role(), A::Window);
     QCOMPARE(window->parent()->role(), A::Application);
+    // Named by the program's name for assistive technology alone: the title counts.
+    f.TimerTimer(f.Timer);
+    QCOMPARE(window->text(A::Name), QString("Tikarol"));
+    QVERIFY2(
+        QRegularExpression("^\\d+d:\\d\\dh:\\d\\dm:\\d\\ds$").match(f.windowTitle()).hasMatch(),
+        qPrintable(f.windowTitle()));
     // The displays are read through the board's words; a button's grey and green pictures are
     // one button; the title strip and the fir tree are decoration.
     const QList<QPair<QObject *, QStringList>> tree = {

@@ -102,7 +102,6 @@ class OrcaTest(harness.ProgramTest):
     def test_the_time_left_is_spoken_on_show_and_on_restore(self):
         with self.listening() as (session, reader):
             _, window, said, title = self.open(session, reader)
-            # Before the first tick the window has its first title, after it the countdown.
             self.assertEqual(said[0], "Tikarol frame.", said)
             self.assert_time_left_once(said, title)
 
@@ -113,7 +112,8 @@ class OrcaTest(harness.ProgramTest):
             session.activate(window)
             said, title = self.hear_time_left(session, reader, window, since)
             self.assert_time_left_once(said, title)
-            self.assertNotEqual(said[0], "Tikarol frame.", said)
+            # The frame by the program's name, whatever the title counts.
+            self.assertEqual(said[0], "Tikarol frame.", said)
 
     def test_where_am_i_and_flat_review_read_the_words(self):
         with self.listening() as (session, reader):
