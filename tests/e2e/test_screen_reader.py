@@ -147,6 +147,10 @@ class ScreenReaderTest(harness.ProgramTest):
             atspi.do_action(x, "Press")
             harness.wait_until(lambda: not atspi.showing(about) and "focused" not in atspi.states(x),
                                TIMEOUT, "the panel to close and give the focus back")
+            # Back to the board, the one object focused: not the frame, which has the keys now.
+            harness.wait_until(lambda: "focused" in atspi.states(self.board(frame)), TIMEOUT,
+                               "the board to be focused again")
+            self.assertNotIn("focused", atspi.states(atspi.fresh(frame)))
             self.wait_pixels(session, {PANEL_CORNER: BLACK, **grey}, "the panel gone")
 
             atspi.do_action(atspi.find(frame, "push button", "Свернуть"), "Press")

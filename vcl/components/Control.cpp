@@ -82,7 +82,7 @@ void TControl::setVisible(bool visible) {
 void TControl::SetAccessibleFocusable(bool focusable) {
     if (focusable == m_accessibleFocusable) return;
     m_accessibleFocusable = focusable;
-    if (auto *form = dynamic_cast<TControl *>(window())) form->AccessibleFocusMayMove(false);
+    if (auto *form = dynamic_cast<TControl *>(window())) form->AccessibleFocusMayMove();
 }
 
 QColor TControl::Color() const {
