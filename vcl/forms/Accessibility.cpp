@@ -2,6 +2,7 @@
 
 #include "Dispatch.h"
 #include "Forms.h"
+#include "InputFocus.h"
 #include "ScreenReaders.h"
 
 #include <QAccessibleWidget>
@@ -240,6 +241,11 @@ void AccessibleFocusModel::windowChanged() {
 
 void AccessibleFocusModel::settled() {
     if (m_state != State::Settling) return;
+    // Gone already, with Qt yet to hear of it: asked again, unless Qt's deactivation comes first.
+    if (platform::InputFocusElsewhere(m_window)) {
+        m_settle->start();
+        return;
+    }
     m_state = State::Active;
     tell();
 }

@@ -17,6 +17,7 @@ void InstallAccessibility();
 // state machine fed by the window's activation and by whatever may move the focus.
 //
 //   Inactive --activated--> Settling --still active a moment later--> Active: the focus told
+//   Settling --a moment later, the window system's focus elsewhere--> Settling: asked again
 //   Settling --deactivated--> Inactive: nothing told (the brief activation of a switch away)
 //   Active --deactivated or minimised--> Inactive: no object focused
 //   Active --the focus moved--> Active: the new focus told
