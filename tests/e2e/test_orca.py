@@ -160,6 +160,22 @@ class WindowFlowsTest(OrcaTest):
                     said, title = self.hear_time_left(session, reader, window, since)
                     self.assert_time_left_once(said, title)
 
+    def switch_to(self, session, reader, target):
+        """Alt+Tab until target is the active window, as a user presses again where the desktop
+        let the switch go by (kwin on a loaded machine now and then gives the focus back to the
+        window it was leaving); returns the mark of what Orca said from the switch that took."""
+        for _ in range(3):
+            reader.settle()
+            since = reader.mark()
+            session.switch_window()
+            try:
+                harness.wait_until(lambda: session.active_window() == target, TIMEOUT / 4,
+                                   "the switch")
+                return since
+            except TimeoutError:
+                pass
+        self.fail(f"Alt+Tab pressed three times, and {target:#x} is still not active")
+
     def test_alt_tab_away_says_nothing_of_the_countdown(self):
         with self.listening() as (session, reader):
             _, window, _, _ = self.open(session, reader)
@@ -172,20 +188,13 @@ class WindowFlowsTest(OrcaTest):
                                == "IsViewable", TIMEOUT, "the other window to be mapped")
             # Whichever the desktop gave the focus to the new window, start from Tikarol's.
             if session.active_window() != window:
-                session.switch_window()
-                harness.wait_until(lambda: session.active_window() == window, TIMEOUT,
-                                   "Tikarol to be active")
-            reader.settle()
+                self.switch_to(session, reader, window)
 
-            since = reader.mark()
-            session.switch_window()
-            harness.wait_until(lambda: session.active_window() == xmessage, TIMEOUT,
-                               "the other window to be active")
+            since = self.switch_to(session, reader, xmessage)
             reader.settle()
             self.assertEqual(of_the_countdown(reader.said(since)), [], reader.said(since))
 
-            since = reader.mark()
-            session.switch_window()
+            since = self.switch_to(session, reader, window)
             said, title = self.hear_time_left(session, reader, window, since)
             self.assert_time_left_once(said[said.index(FRAME):] if FRAME in said else said,
                                        title)
