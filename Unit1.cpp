@@ -62,10 +62,10 @@ void TForm1::Loaded() {
     for (vcl::TRzLEDDisplay *display :
          {Days, RzLEDDisplay1, Hours, RzLEDDisplay2, Minutes, RzLEDDisplay3, Seconds})
         display->Accessible.LeftOut = true;
-    // Each count lies over its display. Until the first tick, which makes the board what a
-    // screen reader takes for the focus, the displays show the "00" of the form description, no
-    // count of the time left: the board says nothing rather than "0 дней 0 часов ...".
-    // Each takes the room of its longest form, so that the words keep their places as they count.
+    // The counts of the last tick, each over its display. Until the first tick, which makes the
+    // board what a screen reader takes for the focus, there is no count of the time left: the
+    // board says nothing rather than "0 дней 0 часов ...". Each takes the room of its longest
+    // form, so that the words keep their places as they count.
     std::array<int, 4> longest{};
     for (unsigned n = 0; n < 60; ++n) {
         const auto counts = SpokenCounts(n, n, n, n);
@@ -74,9 +74,9 @@ void TForm1::Loaded() {
     }
     Panel1->Accessible.Name = Label5->Caption();
     Panel1->Accessible.Value = [this, longest]() -> QList<vcl::AccessibleData::Piece> {
-        if (!Panel1->AccessibleFocusable()) return {};
-        const auto counts = SpokenCounts(Days->Caption().toUInt(), Hours->Caption().toUInt(),
-                                         Minutes->Caption().toUInt(), Seconds->Caption().toUInt());
+        if (!m_left) return {};
+        const auto counts =
+            SpokenCounts(m_left->Days, m_left->Hours, m_left->Minutes, m_left->Seconds);
         return {{QString::fromStdString(counts[0]), Days, longest[0]},
                 {QString::fromStdString(counts[1]), Hours, longest[1]},
                 {QString::fromStdString(counts[2]), Minutes, longest[2]},
@@ -108,6 +108,7 @@ void TForm1::TimerTimer(vcl::TObject *) {
     Seconds->SetCaption(QString::fromStdString(texts.SecondsText));
     vcl::Application->SetTitle(Days->Caption() + "d:" + Hours->Caption() +
                                "h:" + Minutes->Caption() + "m:" + Seconds->Caption() + "s");
+    m_left = texts.Counts;
     // From the first count on, a screen reader hears the board as the window's focus: when the
     // window is activated, it says the time left.
     Panel1->SetAccessibleFocusable(true);

@@ -2,6 +2,7 @@
 
 #include "Background.h"
 #include "Button.h"
+#include "Countdown.h"
 #include "Forms.h"
 #include "Image.h"
 #include "Label.h"
@@ -9,6 +10,8 @@
 #include "Memo.h"
 #include "Panel.h"
 #include "Timer.h"
+
+#include <optional>
 
 // The program's one window: the headline, the countdown board, the window buttons and the
 // about panel, all declared in Unit1.dfm.
@@ -60,6 +63,10 @@ public:
 
 protected:
     void Publish(vcl::Published &published) override;
+
+private:
+    // The time left at the last tick, which the board's words read.
+    std::optional<TCountdownCounts> m_left;
 };
 
 extern TForm1 *Form1;

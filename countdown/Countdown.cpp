@@ -19,10 +19,12 @@ TCountdownTexts ComputeCountdown(unsigned month, unsigned day, unsigned hour, un
 
     TCountdownTexts t;
     t.BeforeDecember = month < 12;
-    t.DaysText = std::to_string(left / SecondsPerDay);
-    t.HoursText = twoDigits(left % SecondsPerDay / 3600);
-    t.MinutesText = twoDigits(left % 3600 / 60);
-    t.SecondsText = twoDigits(left % 60);
+    t.Counts = {unsigned(left / SecondsPerDay), unsigned(left % SecondsPerDay / 3600),
+                unsigned(left % 3600 / 60), unsigned(left % 60)};
+    t.DaysText = std::to_string(t.Counts.Days);
+    t.HoursText = twoDigits(t.Counts.Hours);
+    t.MinutesText = twoDigits(t.Counts.Minutes);
+    t.SecondsText = twoDigits(t.Counts.Seconds);
     t.TitleText =
         t.DaysText + "d:" + t.HoursText + "h:" + t.MinutesText + "m:" + t.SecondsText + "s";
     return t;

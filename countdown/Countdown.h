@@ -2,7 +2,18 @@
 
 #include <string>
 
-// What the board and the taskbar entry show for one reading of the local wall clock.
+// The time left in whole days, hours, minutes and seconds, as the texts show it.
+struct TCountdownCounts {
+    unsigned Days = 0;
+    unsigned Hours = 0;
+    unsigned Minutes = 0;
+    unsigned Seconds = 0;
+
+    bool operator==(const TCountdownCounts &) const = default;
+};
+
+// What the board and the taskbar entry show for one reading of the local wall clock, and the
+// counts they show, for what reads them otherwise (a screen reader's words).
 struct TCountdownTexts {
     bool BeforeDecember = false;
     std::string DaysText;
@@ -10,6 +21,7 @@ struct TCountdownTexts {
     std::string MinutesText;
     std::string SecondsText;
     std::string TitleText;
+    TCountdownCounts Counts;
 
     bool operator==(const TCountdownTexts &) const = default;
 };

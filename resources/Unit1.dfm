@@ -1,4 +1,5 @@
 object Form1: TForm1
+  AccessibleName = 'Tikarol'
   Left = 65
   Top = 143
   BorderStyle = bsNone

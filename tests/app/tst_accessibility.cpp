@@ -1,8 +1,11 @@
+#include "Accessibility.h"
 #include "Environment.h"
 #include "Program.h"
+#include "ScreenReaders.h"
 
 #include <QAccessible>
 #include <QApplication>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace vcl;
@@ -50,7 +53,7 @@ private slots:
     void pressActsLikeAClick_data();
     void pressActsLikeAClick();
     void textBoxGivesItsText();
-    void focusIsForAssistiveTechnologyOnly();
+    void focusModelStatesAndTellings();
 };
 
 void AccessibilityTest::boardReadsTheCountdown() {
@@ -160,6 +163,12 @@ void AccessibilityTest::treeShowsEachControlOnce() {
     QAccessibleInterface *window = QAccessible::queryAccessibleInterface(&f);
     QCOMPARE(window->role(), A::Window);
     QCOMPARE(window->parent()->role(), A::Application);
+    // Named by the program's name for assistive technology alone: the title counts.
+    f.TimerTimer(f.Timer);
+    QCOMPARE(window->text(A::Name), QString("Tikarol"));
+    QVERIFY2(
+        QRegularExpression("^\\d+d:\\d\\dh:\\d\\dm:\\d\\ds$").match(f.windowTitle()).hasMatch(),
+        qPrintable(f.windowTitle()));
     // The displays are read through the board's words; a button's grey and green pictures are
     // one button; the title strip and the fir tree are decoration.
     const QList<QPair<QObject *, QStringList>> tree = {
@@ -228,63 +237,155 @@ void AccessibilityTest::textBoxGivesItsText() {
     QCOMPARE(found.trimmed(), Form1->Memo1->Text().trimmed());
 }
 
-// The board and the opened about panel are what a screen reader is told has the focus while no
-// control has the keyboard's; the keyboard focus itself goes where it always went.
-void AccessibilityTest::focusIsForAssistiveTechnologyOnly() {
-    ShownProgram p;
+// The focus model's states and what it tells, step by step as a user goes: the board, or the opened
+// about panel, is the one object focused for assistive technology while no control has the
+// keyboard's, the keyboard's focus is Qt's to tell, and an activation is answered only once it has
+// lasted, the window's own focus first where readers need that.
+void AccessibilityTest::focusModelStatesAndTellings() {
+    using State = AccessibleFocusModel::State;
+    Program p;
     TForm1 &f = p.form();
-    f.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&f));
+    AccessibleFocusModel &model = f.FocusModel();
+    QStringList told;
+    model.SetTeller(
+        [&](QObject *object) { told << (object == &f ? QString("Form1") : object->objectName()); });
+    const QString window = platform::TellWindowFocusOnActivation() ? QString("Form1") : QString();
     QWidget other;
-    const auto focus = [&] {
+    other.setObjectName("other");
+    other.resize(100, 100);
+    const auto activate = [](QWidget *w) {
+        w->show();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+    };
+    const auto settle = [&] {
+        QVERIFY(QTest::qWaitFor([&] { return model.Current() == State::Active; }, 5000));
+    };
+    // What is focused for assistive technology: one object in the tree, as a reader finds it
+    // (Orca looks no deeper than a focused object), the same that the window gives as its focus
+    // child (as UI Automation asks).
+    const auto focused = [&] {
         QStringList found;
-        for (TControl *c : {f.Panel1, f.Panel2}) {
-            const QAccessible::State state = QAccessible::queryAccessibleInterface(c)->state();
-            if (state.focused != (f.AccessibleFocus() == c))
-                return QString("%1 focused: %2").arg(c->Name()).arg(state.focused);
-            if (state.focused) found << c->Name();
-        }
-        // Asked of the window, as UI Automation asks: the same object.
-        QWidget *keyboard = QApplication::focusWidget();
-        QObject *inside = f.AccessibleFocus();
-        if (!inside && keyboard && (keyboard == &f || f.isAncestorOf(keyboard))) inside = keyboard;
-        const QAccessibleInterface *child = QAccessible::queryAccessibleInterface(&f)->focusChild();
-        if ((child ? child->object() : nullptr) != inside)
-            return QString("the window's focus child is %1")
-                .arg(child ? child->text(QAccessible::Name) : "none");
-        if (keyboard && keyboard != &f)
-            found << "keyboard in " + (f.Memo1->isAncestorOf(keyboard) ? f.Memo1->Name()
-                                                                       : keyboard->objectName());
+        std::function<void(QAccessibleInterface *)> walk = [&](QAccessibleInterface *i) {
+            if (i->state().focused) {
+                const bool inMemo = f.Memo1->isAncestorOf(qobject_cast<QWidget *>(i->object()));
+                found << (inMemo ? QString("in Memo1") : i->object()->objectName());
+                return;
+            }
+            for (int k = 0; k < i->childCount(); ++k)
+                walk(i->child(k));
+        };
+        QAccessibleInterface *root = QAccessible::queryAccessibleInterface(&f);
+        walk(root);
+        QAccessibleInterface *child = root->focusChild();
+        if ((child ? child->object() : nullptr) != f.AccessibleFocus())
+            found << "the window's focus child differs";
         return found.join(", ");
     };
-    const QList<QPair<const char *, std::function<void()>>> steps = {
-        // Before the first tick the board shows no count yet, and is nobody's focus.
-        {"", [] {}},
-        {"Panel1", [&] { f.TimerTimer(f.Timer); }},
-        {"Panel1", [&] { QTest::keyClick(&f, Qt::Key_Tab); }},
-        {"Panel2", [&] { f.q2Click(f.q2); }},
-        {"keyboard in Memo1", [&] { QTest::keyClick(&f, Qt::Key_Tab); }},
-        {"Panel1",
+    struct Step {
+        const char *what;
+        std::function<void()> act;
+        State state;
+        QString focus;
+        QStringList told;
+    };
+    const QList<Step> steps = {
+        {"shown before the first tick: nothing to tell but the window",
+         [&] {
+             p.show();
+             activate(&f);
+             settle();
+         },
+         State::Active,
+         "",
+         {window}},
+        {"the first tick", [&] { f.TimerTimer(f.Timer); }, State::Active, "Panel1", {"Panel1"}},
+        {"the next ticks tell nothing",
+         [&] { f.TimerTimer(f.Timer); },
+         State::Active,
+         "Panel1",
+         {}},
+        {"Tab with no panel open",
+         [&] { QTest::keyClick(&f, Qt::Key_Tab); },
+         State::Active,
+         "Panel1",
+         {}},
+        {"the about panel opened", [&] { f.q2Click(f.q2); }, State::Active, "Panel2", {"Panel2"}},
+        {"Tab into its text box: Qt tells the keyboard's focus",
+         [&] { QTest::keyClick(&f, Qt::Key_Tab); },
+         State::Active,
+         "in Memo1",
+         {}},
+        {"Tab to X and Space: the panel closes",
          [&] {
              QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
              QTest::keyClick(f.ok, Qt::Key_Space);
-         }},
-        {"",
+         },
+         State::Active,
+         "Panel1",
+         {"Panel1"}},
+        {"another window activated", [&] { activate(&other); }, State::Inactive, "", {}},
+        {"activated again: the window at once",
+         [&] { activate(&f); },
+         State::Settling,
+         "Panel1",
+         {window}},
+        {"and the board once the activation has lasted",
+         settle,
+         State::Active,
+         "Panel1",
+         {"Panel1"}},
+        {"a brief activation, as during a switch away: the board is not told",
          [&] {
-             other.show();
-             other.activateWindow();
-             QVERIFY(QTest::qWaitForWindowActive(&other));
-         }},
-        {"Panel1",
+             activate(&other);
+             activate(&f);
+             activate(&other);
+         },
+         State::Inactive,
+         "",
+         {window}},
+        {"the about panel opened while inactive",
+         [&] { f.q2Click(f.q2); },
+         State::Inactive,
+         "",
+         {}},
+        {"activated: the panel once it has lasted",
          [&] {
-             f.activateWindow();
-             QVERIFY(QTest::qWaitForWindowActive(&f));
-         }},
+             activate(&f);
+             settle();
+         },
+         State::Active,
+         "Panel2",
+         {window, "Panel2"}},
+        {"closed with the mouse's X",
+         [&] { QTest::mouseClick(f.ok, Qt::LeftButton); },
+         State::Active,
+         "Panel1",
+         {"Panel1"}},
+        {"minimised", [&] { f.Minimize(); }, State::Inactive, "", {}},
+        {"restored",
+         [&] {
+             f.showNormal();
+             activate(&f);
+             settle();
+         },
+         State::Active,
+         "Panel1",
+         {window, "Panel1"}},
     };
-    for (const auto &[expected, step] : steps) {
-        step();
+    const auto describe = [](State state, const QString &focus, QStringList told) {
+        told.removeAll(QString());
+        const char *names[] = {"inactive", "settling", "active"};
+        return QString("%1, focus: %2, told: %3")
+            .arg(names[int(state)], focus.isEmpty() ? "none" : focus, told.join(' '));
+    };
+    for (const Step &step : steps) {
+        told.clear();
+        step.act();
         QCoreApplication::processEvents();
-        QCOMPARE(focus(), QString(expected));
+        const QString got = describe(model.Current(), focused(), told);
+        const QString want = describe(step.state, step.focus, step.told);
+        if (got != want) QFAIL(qPrintable(QString("%1: %2, not %3").arg(step.what, got, want)));
     }
     for (TControl *c : {f.Panel1, f.Panel2}) {
         QVERIFY(QAccessible::queryAccessibleInterface(c)->state().focusable);
@@ -292,6 +393,7 @@ void AccessibilityTest::focusIsForAssistiveTechnologyOnly() {
     }
     // Opened, the about panel says its text after its name: one paragraph.
     QCOMPARE(text(f.Panel2, QAccessible::Description), f.Memo1->Lines().join(QString()));
+    model.SetTeller({});
 }
 
 QTEST_MAIN(AccessibilityTest)

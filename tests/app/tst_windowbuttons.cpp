@@ -1,6 +1,8 @@
 #include "Program.h"
 
+#include <QApplication>
 #include <QRegularExpression>
+#include <QSpontaneKeyEvent>
 #include <QTest>
 
 using namespace vcl;
@@ -31,6 +33,12 @@ bool questionMark(int x, int y) {
     for (const auto &[from, to] : rows.value(y))
         if (x >= from && x <= to) return true;
     return false;
+}
+
+// An event as the window system's own, as Qt delivers an enter or a leave of the window.
+void sendFromWindowSystem(QWindow *window, QEvent *event) {
+    QSpontaneKeyEvent::setSpontaneous(event);
+    qApp->notify(window, event);
 }
 
 } // namespace
@@ -217,6 +225,27 @@ void WindowButtonsTest::mouse_data() {
            "release 60,20"
         << "+-+"
         << "minimise";
+    // The window system reports the pointer's return to the point where it last moved only as its
+    // arrival in the window, there or elsewhere, as after Orca's click (always in the button's
+    // middle) and a restore: that is a move there.
+    QTest::newRow("back where it moved last after a restore elsewhere: a click")
+        << "move 90,20; press 90,20; release 90,20; restore; leave; enter 4,300; press 90,20; "
+           "release 90,20"
+        << "+++"
+        << "minimise minimise";
+    QTest::newRow("restored under the resting pointer: lit")
+        << "move 90,20; press 90,20; release 90,20; restore; enter 90,20"
+        << "+-+"
+        << "minimise";
+    QTest::newRow("and a click there")
+        << "move 90,20; press 90,20; release 90,20; restore; enter 90,20; press 90,20; "
+           "release 90,20"
+        << "+++"
+        << "minimise minimise";
+    QTest::newRow("restored under another point: grey")
+        << "move 90,20; press 90,20; release 90,20; restore; leave; enter 4,300"
+        << "+++"
+        << "minimise";
 }
 
 void WindowButtonsTest::mouse() {
@@ -235,7 +264,17 @@ void WindowButtonsTest::mouse() {
             QTRY_VERIFY(!f.Minimized());
             continue;
         }
+        if (words[0] == "leave") {
+            QEvent leave(QEvent::Leave);
+            sendFromWindowSystem(window, &leave);
+            continue;
+        }
         const QPoint at = f.ButPan->mapTo(&f, QPoint(words[1].toInt(), words[2].toInt()));
+        if (words[0] == "enter") {
+            QEnterEvent enter(at, at, window->mapToGlobal(at));
+            sendFromWindowSystem(window, &enter);
+            continue;
+        }
         const Qt::MouseButton button = words.value(3) == "right"    ? Qt::RightButton
                                        : words.value(3) == "middle" ? Qt::MiddleButton
                                                                     : Qt::LeftButton;
@@ -256,10 +295,10 @@ void WindowButtonsTest::mouse() {
     QCOMPARE(visible, grey);
     QStringList effects;
     if (p.app.Terminated()) effects << "terminate";
-    if (minimisations) effects << "minimise";
+    for (int i = 0; i < minimisations; ++i)
+        effects << "minimise";
     if (f.Panel2->Visible()) effects << "about";
     QCOMPARE(effects.join(' '), effect);
-    QCOMPARE(minimisations <= 1, true);
 }
 
 void WindowButtonsTest::cursors() {

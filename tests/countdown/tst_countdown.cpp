@@ -64,6 +64,11 @@ void CountdownTest::texts() {
     QCOMPARE(QString::fromStdString(t.HoursText), parts[1]);
     QCOMPARE(QString::fromStdString(t.MinutesText), parts[2]);
     QCOMPARE(QString::fromStdString(t.SecondsText), parts[3]);
+    // The counts that the texts show, for the screen reader's words.
+    const QList<unsigned> counts = {t.Counts.Days, t.Counts.Hours, t.Counts.Minutes,
+                                    t.Counts.Seconds};
+    QCOMPARE(counts, (QList<unsigned>{parts[0].toUInt(), parts[1].toUInt(), parts[2].toUInt(),
+                                      parts[3].toUInt()}));
 }
 
 // Against calendar arithmetic of the standard library, for every second of December.

@@ -17,7 +17,7 @@ import sys
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 from support import harness  # noqa: E402
-from support import bus, clock, desktops, wayland  # noqa: E402
+from support import bus, clock, desktops, taskbar, wayland  # noqa: E402
 from support.clock import DECEMBER_TITLE  # noqa: E402
 from support.layout import (BUTTON_GREEN, BUTTON_LEFTS, BUTTON_TOP,  # noqa: E402
                             board_problems)
@@ -58,23 +58,6 @@ def save_png(shot, path, rect=None):
 def skip_without_xrandr(test):
     if shutil.which("xrandr") is None:
         test.skipTest("monitors are declared with xrandr (apt-get install x11-xserver-utils)")
-
-
-def changed_box(a, b, rect):
-    """The smallest rectangle (inclusive) holding every pixel of rect that differs between
-    screenshots a and b; None when none does."""
-    left, top, right, bottom = rect
-    xs, ys = [], []
-    for y in range(top, bottom + 1):
-        start = (y * a.width + left) * 3
-        end = (y * a.width + right + 1) * 3
-        if a.data[start:end] == b.data[start:end]:
-            continue
-        for x in range(left, right + 1):
-            if a.pixel(x, y) != b.pixel(x, y):
-                xs.append(x)
-                ys.append(y)
-    return (min(xs), min(ys), max(xs), max(ys)) if xs else None
 
 
 class DesktopTest(harness.ProgramTest):
@@ -253,28 +236,12 @@ class DesktopTest(harness.ProgramTest):
         harness.wait_until(lambda: session.wm_state(window) == "Iconic", TIMEOUT, "Iconic")
 
     def restore_from_taskbar(self, session, window):
-        strip = session.taskbar_strip()
-        if not strip:
+        if not session.taskbar_strip():
             session.activate(window)  # no taskbar: what a taskbar asks for
         else:
-            # The entry is where the strip changes as the title counts: a third shot tells the
-            # title's change from a clock that turns once.
-            shots = [session.screenshot()]
-            boxes = []
-            for _ in range(2):
-                harness.wait_until(lambda: shots.append(session.screenshot())
-                                   or changed_box(shots[-2], shots[-1], strip), TIMEOUT,
-                                   "the taskbar entry to count")
-                boxes.append(changed_box(shots[-2], shots[-1], strip))
-                del shots[:-1]
-            save_png(shots[-1], f"{DESKTOP}-taskbar.png", strip)
-            (l1, t1, r1, b1), (l2, t2, r2, b2) = boxes
-            entry = (max(l1, l2), max(t1, t2), min(r1, r2), min(b1, b2))
-            self.assertTrue(entry[0] <= entry[2] and entry[1] <= entry[3],
-                            f"the taskbar changes in two places: {boxes}")
             self.assertEqual(session.wm_state(window), "Iconic")
-            session.mouse_move((entry[0] + entry[2]) // 2, (entry[1] + entry[3]) // 2)
-            session.click()
+            shot = taskbar.click_entry(session, TIMEOUT)
+            save_png(shot, f"{DESKTOP}-taskbar.png", session.taskbar_strip())
         harness.wait_until(lambda: session.wm_state(window) == "Normal"
                            and session.window_info(window).get("Map State") == "IsViewable",
                            TIMEOUT, "the window to come back")

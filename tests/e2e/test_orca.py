@@ -1,29 +1,35 @@
-"""End-to-end tests with Orca itself: Tikarol on Xvfb with openbox, listened to through what Orca
-says (its debug output), driven by the keys and the mouse a blind user would use.
+"""End-to-end tests with Orca itself: Tikarol on Xvfb with a desktop (openbox with tint2 unless
+told otherwise), listened to through what Orca says (its debug output), driven by the keys and the
+mouse a blind user would use.
 
-    python3 test_orca.py --program /path/to/Tikarol   (or TIKAROL_PROGRAM=...)
+    python3 test_orca.py --program /path/to/Tikarol [--desktop kwin-tint2] [-k WindowFlows]
 
-Exits with 77 (skipped) where Orca or speech-dispatcher is missing or Orca cannot start.
+Exits with 77 (skipped) where Orca, speech-dispatcher or the desktop is missing or Orca cannot
+start.
 """
 
 import contextlib
 import os
 import re
+import subprocess
 import sys
 import time
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from support import bus, harness, orca  # noqa: E402
+from support import bus, desktops, harness, orca, taskbar  # noqa: E402
 from support.clock import seconds_left  # noqa: E402
 
 WIDTH, HEIGHT = 1280, 1024
 TIMEOUT = 20  # Orca and the program share the machine with every other test
+DESKTOP = "openbox-tint2"
 HEADLINE = "До Нового Года осталось..."
-# 29 December 20:58:05: the minute left stays for the test's seconds.
+# 29 December 20:58:05: the hour left stays for the test's minutes.
 CLOCK = "2026-12-29 20:58:05"
+# The frame is spoken by the program's name, whatever the title counts.
+FRAME = "Tikarol frame."
 BOARD = HEADLINE + " panel."
-WORDS = re.compile(r"2 дня 3 часа 1 минута (\d+) секунд[аы]?\.?$")
+WORDS = re.compile(r"2 дня 3 часа (\d+) минут[аы]? (\d+) секунд[аы]?\.?$")
 BEFORE_FIRST_TICK = "0 дней"
 ABOUT_TEXT = re.compile(r"^Эта простенькая программка .* Приятной Вам работы!$")
 FIRST_LINE = "Эта простенькая программка предназначена для "
@@ -45,13 +51,19 @@ def words_at(utterances):
     return [i for i, text in enumerate(utterances) if WORDS.match(text)]
 
 
+def of_the_countdown(utterances):
+    """What of the utterances speaks of the countdown: the board, the time left or the title."""
+    return [text for text in utterances
+            if HEADLINE in text or WORDS.search(text) or re.search(r"\d+d:\d\dh", text)]
+
+
 class OrcaTest(harness.ProgramTest):
     clock = CLOCK
 
     @contextlib.contextmanager
     def listening(self):
         """A desktop with Orca on it, once Orca speaks."""
-        with harness.XSession(WIDTH, HEIGHT) as session, orca.Orca(session) as reader:
+        with harness.XSession(WIDTH, HEIGHT, DESKTOP) as session, orca.Orca(session) as reader:
             yield session, reader
 
     def open(self, session, reader):
@@ -70,14 +82,16 @@ class OrcaTest(harness.ProgramTest):
         return reader.said(since), title
 
     def assert_time_left_once(self, said, title):
-        """The frame, then the board with the time left in words, spoken once, agreeing with
-        the title of the moment."""
+        """The frame by the program's name, then the board with the time left in words, spoken
+        once, agreeing with the title of the moment."""
         at = words_at(said)
         self.assertEqual(len(at), 1, said)
         self.assertEqual(said[at[0] - 1], BOARD, said)
-        self.assertRegex(said[0], r"^(Tikarol|\d+d:\d\dh:\d\dm:\d\ds) frame\.$")
-        spoken = int(WORDS.match(said[at[0]]).group(1))
-        self.assertIn(spoken - seconds_left(title) % 60, range(0, 5), (said, title))
+        self.assertEqual(said[0], FRAME, said)
+        self.assertEqual(said.count(FRAME), 1, said)
+        minutes, seconds = map(int, WORDS.match(said[at[0]]).groups())
+        spoken = minutes * 60 + seconds
+        self.assertIn(spoken - seconds_left(title) % 3600, range(0, 5), (said, title))
         self.assertFalse([text for text in said if BEFORE_FIRST_TICK in text], said)
 
     def click_button(self, session, offset):
@@ -99,11 +113,18 @@ class OrcaTest(harness.ProgramTest):
                 return
         self.fail(f"no {name!r} on the top line")
 
+    def orca_click(self, session, reader, name):
+        """Orca's left click on a window button, found by flat review, as a blind user clicks."""
+        self.review_to(session, reader, name)
+        session.key(LEFT_CLICK)
+
+
+class WindowFlowsTest(OrcaTest):
+    """What is heard as the window comes and goes, which the desktop's rules decide."""
+
     def test_the_time_left_is_spoken_on_show_and_on_restore(self):
         with self.listening() as (session, reader):
             _, window, said, title = self.open(session, reader)
-            # Before the first tick the window has its first title, after it the countdown.
-            self.assertEqual(said[0], "Tikarol frame.", said)
             self.assert_time_left_once(said, title)
 
             # Minimised by its own button with the mouse, restored as a taskbar asks.
@@ -113,7 +134,100 @@ class OrcaTest(harness.ProgramTest):
             session.activate(window)
             said, title = self.hear_time_left(session, reader, window, since)
             self.assert_time_left_once(said, title)
-            self.assertNotEqual(said[0], "Tikarol frame.", said)
+            # The frame is spoken by the program's name; the titles count, as the taskbar shows.
+            for name in ("WM_NAME", "_NET_WM_NAME"):
+                self.assertRegex(session.property(window, name).strip(),
+                                 r'= "\d+d:\d\dh:\d\dm:\d\ds"$', name)
+
+    def test_restores_after_orcas_click_are_spoken(self):
+        # Orca drops the deactivation that follows its own click; each restore is news all the
+        # same: by a click on the taskbar entry, then by _NET_ACTIVE_WINDOW (wmctrl -a, a
+        # window switcher).
+        restores = [("the taskbar", lambda s, w: taskbar.click_entry(s, TIMEOUT)),
+                    ("_NET_ACTIVE_WINDOW", lambda s, w: s.activate(w))]
+        if not desktops.DESKTOPS[DESKTOP].taskbar:
+            print(f"{DESKTOP} has no taskbar: restored by _NET_ACTIVE_WINDOW only")
+            restores = restores[1:]
+        with self.listening() as (session, reader):
+            _, window, _, _ = self.open(session, reader)
+            for how, restore in restores:
+                with self.subTest(restored_by=how):
+                    self.orca_click(session, reader, "Свернуть")
+                    harness.wait_until(lambda: session.wm_state(window) == "Iconic", TIMEOUT,
+                                       "minimised by Orca's click")
+                    since = reader.mark()
+                    restore(session, window)
+                    said, title = self.hear_time_left(session, reader, window, since)
+                    self.assert_time_left_once(said, title)
+
+    def switch_to(self, session, reader, target):
+        """Alt+Tab until target is the active window, as a user presses again where the desktop
+        let the switch go by (kwin on a loaded machine now and then gives the focus back to the
+        window it was leaving); returns the mark of what Orca said from the switch that took."""
+        for _ in range(3):
+            reader.settle()
+            since = reader.mark()
+            session.switch_window()
+            try:
+                harness.wait_until(lambda: session.active_window() == target, TIMEOUT / 4,
+                                   "the switch")
+                return since
+            except TimeoutError:
+                pass
+        self.fail(f"Alt+Tab pressed three times, and {target:#x} is still not active")
+
+    def test_alt_tab_away_says_nothing_of_the_countdown(self):
+        with self.listening() as (session, reader):
+            _, window, _, _ = self.open(session, reader)
+            other = session.start(["xmessage", "-geometry", "300x100+100+100", "another window"],
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            xmessage = int(harness.wait_until(
+                lambda: session.run("xdotool", "search", "--class", "Xmessage").split(), TIMEOUT,
+                "the other window")[0])
+            harness.wait_until(lambda: session.window_info(xmessage).get("Map State")
+                               == "IsViewable", TIMEOUT, "the other window to be mapped")
+            # Whichever the desktop gave the focus to the new window, start from Tikarol's.
+            if session.active_window() != window:
+                self.switch_to(session, reader, window)
+
+            since = self.switch_to(session, reader, xmessage)
+            reader.settle()
+            self.assertEqual(of_the_countdown(reader.said(since)), [], reader.said(since))
+
+            since = self.switch_to(session, reader, window)
+            said, title = self.hear_time_left(session, reader, window, since)
+            self.assert_time_left_once(said[said.index(FRAME):] if FRAME in said else said,
+                                       title)
+            other.stop()
+
+    def test_a_reader_started_later_finds_the_board(self):
+        # After the about panel has been opened and closed with the keys, the board is the one
+        # object focused again: an Orca turned on now says it, and Where Am I finds it.
+        with harness.XSession(WIDTH, HEIGHT, DESKTOP) as session:
+            with orca.Orca(session) as reader:
+                _, window, _, _ = self.open(session, reader)
+                since = reader.mark()
+                self.click_button(session, ABOUT)
+                reader.wait_said(lambda text: "Приятной Вам работы!" in text, TIMEOUT,
+                                 "the about panel", since)
+                for key, heard in (("Tab", FIRST_LINE), ("Tab", "Закрыть панель push button."),
+                                   ("space", BOARD)):
+                    since = reader.mark()
+                    session.key(key)
+                    reader.wait_said(lambda text: heard in text, TIMEOUT, key, since)
+                reader.settle()
+            with orca.Orca(session) as later:
+                said, title = self.hear_time_left(session, later, window, 0)
+                self.assert_time_left_once(said[said.index(FRAME):], title)
+                since = later.mark()
+                session.key(WHERE_AM_I)
+                said = later.wait_said(lambda text: WORDS.search(text), TIMEOUT, "Where Am I",
+                                       since)
+                self.assertEqual(said[-2:-1], [BOARD], said)
+
+
+class ReadingTest(OrcaTest):
+    """What is heard of the window's content, the same on every desktop."""
 
     def test_where_am_i_and_flat_review_read_the_words(self):
         with self.listening() as (session, reader):
@@ -206,11 +320,18 @@ class OrcaTest(harness.ProgramTest):
 
 
 def main():
-    missing = orca.missing()
+    global DESKTOP
+    if "--desktop" in sys.argv:
+        i = sys.argv.index("--desktop")
+        DESKTOP = sys.argv[i + 1]
+        del sys.argv[i:i + 2]
+    if DESKTOP not in desktops.DESKTOPS or desktops.DESKTOPS[DESKTOP].wayland:
+        sys.exit(f"--desktop is an X desktop of {', '.join(desktops.DESKTOPS)}")
+    missing = orca.missing() or desktops.DESKTOPS[DESKTOP].missing()
     if missing:
         harness.skip(f"Orca cannot run here: {missing}")
     bus.run_in_session_bus()
-    with harness.XSession(WIDTH, HEIGHT) as session:
+    with harness.XSession(WIDTH, HEIGHT, DESKTOP) as session:
         reason = orca.cannot_start(session)
     if reason:
         harness.skip(reason)

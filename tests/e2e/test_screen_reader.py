@@ -66,15 +66,14 @@ class ScreenReaderTest(harness.ProgramTest):
 
     def open(self, session, clock=None):
         """Starts the program; returns it, its X window and its frame once the first tick has
-        named the frame."""
+        made the title count."""
         program, window = self.start(session, clock)
         app = self.bus.application(program.pid)
         frames = atspi.children(app)
         self.assertEqual([f.getRoleName() for f in frames], ["frame"])
-        frame = frames[0]
-        harness.wait_until(lambda: TITLE.match(atspi.fresh(frame).name), TIMEOUT,
-                           "the frame to be named by the countdown")
-        return program, window, frame
+        harness.wait_until(lambda: TITLE.match(session.title(window) or ""), TIMEOUT,
+                           "the title to count")
+        return program, window, frames[0]
 
     def board(self, frame):
         return atspi.find(frame, "panel", HEADLINE)
@@ -87,9 +86,11 @@ class ScreenReaderTest(harness.ProgramTest):
     def test_tree_shows_what_the_screen_shows(self):
         with harness.XSession(WIDTH, HEIGHT) as session:
             _, window, frame = self.open(session)
-            # The frame is named by the window's title, as the taskbar shows it.
-            harness.wait_until(lambda: atspi.fresh(frame).name == session.title(window), TIMEOUT,
-                               "the frame's name to be the title")
+            # The frame is named by the program's name, while the titles count for the taskbar.
+            self.assertEqual(atspi.fresh(frame).name, "Tikarol")
+            for name in ("WM_NAME", "_NET_WM_NAME"):
+                self.assertRegex(session.property(window, name).strip(),
+                                 r'= "\d+d:\d\dh:\d\dm:\d\ds"$', name)
             tree = [((c.getRoleName(), c.name), [(g.getRoleName(), g.name)
                                                  for g in atspi.children(c)])
                     for c in atspi.children(frame)]
@@ -113,16 +114,16 @@ class ScreenReaderTest(harness.ProgramTest):
     def test_board_reads_the_time_left_in_words(self):
         for clock, words in WORDS:
             with self.subTest(clock=clock), harness.XSession(WIDTH, HEIGHT) as session:
-                _, _, frame = self.open(session, clock)
+                _, window, frame = self.open(session, clock)
                 board = self.board(frame)
                 # Worked out when asked: the words agree with the title of the same moment.
                 # Its description and its text, which a reader reads of an object without focus.
                 # The text keeps the room of each count's longest form, filled with spaces.
                 def agreeing():
-                    before = atspi.fresh(frame).name
+                    before = session.title(window)
                     said = (atspi.fresh(board).description,
                             " ".join(board.queryText().getText(0, -1).split()))
-                    return (before, said) if before == atspi.fresh(frame).name else None
+                    return (before, said) if before == session.title(window) else None
                 title, said = harness.wait_until(agreeing, TIMEOUT, "a steady reading")
                 seconds = int(TITLE.match(title).group(4))
                 self.assertIn(seconds, range(5, 21), f"started too late: {title}")
@@ -146,6 +147,10 @@ class ScreenReaderTest(harness.ProgramTest):
             atspi.do_action(x, "Press")
             harness.wait_until(lambda: not atspi.showing(about) and "focused" not in atspi.states(x),
                                TIMEOUT, "the panel to close and give the focus back")
+            # Back to the board, the one object focused: not the frame, which has the keys now.
+            harness.wait_until(lambda: "focused" in atspi.states(self.board(frame)), TIMEOUT,
+                               "the board to be focused again")
+            self.assertNotIn("focused", atspi.states(atspi.fresh(frame)))
             self.wait_pixels(session, {PANEL_CORNER: BLACK, **grey}, "the panel gone")
 
             atspi.do_action(atspi.find(frame, "push button", "Свернуть"), "Press")

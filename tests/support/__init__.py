@@ -23,4 +23,5 @@
     wine         the Windows build under Wine on such a desktop
     atspi        a screen reader's view over AT-SPI
     orca         Orca itself on a session, and what it says
+    taskbar      a window's entry on a desktop's taskbar, and a user's click on it
 """

@@ -59,8 +59,11 @@ DESKTOPS = {d.name: d for d in (
     Desktop("xfwm4", ["xfwm4", "xfce4-panel"], ["xfwm4", "xfce4-panel"], taskbar=True,
             above_state=False),
     Desktop("metacity", ["metacity", "tint2"], ["metacity", "tint2"], taskbar=True),
+    Desktop("openbox-tint2", ["openbox", "tint2"], ["openbox", "tint2"], taskbar=True),
     Desktop("mutter", ["mutter"], ["mutter"], declared_monitors=False),
     Desktop("kwin", ["kwin-x11"], ["kwin_x11"], declared_monitors=False),
+    Desktop("kwin-tint2", ["kwin-x11", "tint2"], ["kwin_x11", "tint2"], taskbar=True,
+            declared_monitors=False),
     Desktop("i3", ["i3"], ["i3"], keeps_above=False, minimise=False, client_list=False),
     # awesome takes above and full screen for exclusive: full screen wins.
     Desktop("awesome", ["awesome"], ["awesome"], taskbar=True, close="super+shift+c",

@@ -102,8 +102,9 @@ def cannot_start(session: Session) -> str:
 
 
 class Orca:
-    """Orca on a session's display; a context manager. Start it before the program that it is to
-    read: a Qt program looks for the accessibility bus as it starts."""
+    """Orca on a session's display; a context manager. Start the session's first Orca before the
+    program that it is to read: a Qt program looks for the accessibility bus as it starts. Later
+    ones, each after the last has ended, find the program on the same bus."""
 
     LOG_LINES = 400  # of Orca's debug output, kept for the message of a failure
 
@@ -141,20 +142,23 @@ class Orca:
         s = self.session
         speech = s.folder("orca", "speech")
         socket = os.path.join(speech, "speechd.sock")
-        _speech_configuration(speech, socket)
-        # Programs started from now on expose their widgets on this accessibility bus, which they
-        # find through the session bus.
-        s.env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
-        s.env.pop("AT_SPI_BUS_ADDRESS", None)
-        quiet = dict(stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                     stderr=subprocess.DEVNULL)
-        # With the session's display: its registry hears the keys that Orca listens for.
-        s.start([BUS_LAUNCHER, "--launch-immediately"], **quiet)
-        s.start(["speech-dispatcher", "--run-single", "--timeout", "0", "--config-dir", speech,
-                 "--communication-method", "unix_socket", "--socket-path", socket,
-                 "--log-dir", speech, "--pid-file", os.path.join(speech, "pid")], **quiet)
-        wait_until(lambda: os.path.exists(socket), STARTUP_TIMEOUT, "speech-dispatcher")
-        s.env["SPEECHD_ADDRESS"] = f"unix_socket:{socket}"
+        # The accessibility bus and the speech are the session's, started for its first Orca: one
+        # started later, as a user turns Orca on, finds the programs where they are.
+        if not os.path.exists(socket):
+            _speech_configuration(speech, socket)
+            # Programs started from now on expose their widgets on this accessibility bus, which
+            # they find through the session bus.
+            s.env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
+            s.env.pop("AT_SPI_BUS_ADDRESS", None)
+            quiet = dict(stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                         stderr=subprocess.DEVNULL)
+            # With the session's display: its registry hears the keys that Orca listens for.
+            s.start([BUS_LAUNCHER, "--launch-immediately"], **quiet)
+            s.start(["speech-dispatcher", "--run-single", "--timeout", "0", "--config-dir",
+                     speech, "--communication-method", "unix_socket", "--socket-path", socket,
+                     "--log-dir", speech, "--pid-file", os.path.join(speech, "pid")], **quiet)
+            wait_until(lambda: os.path.exists(socket), STARTUP_TIMEOUT, "speech-dispatcher")
+            s.env["SPEECHD_ADDRESS"] = f"unix_socket:{socket}"
 
         copy = os.path.join(s.folder("orca"), _name())
         _renamed_copy(copy, os.path.basename(copy))

@@ -30,6 +30,12 @@ class UserActions:
         """Types keys (e.g. 'alt+F4') into whatever has the focus, as a user would."""
         self.xdotool("key", keys)
 
+    def switch_window(self) -> None:
+        """Alt+Tab as a user presses it: Tab while Alt is held, Alt let go a moment later, so
+        that the window manager's switcher shows and takes the keyboard for that moment."""
+        self.xdotool("keydown", "alt", "sleep", "0.2", "key", "Tab", "sleep", "0.5",
+                     "keyup", "alt")
+
     def minimize(self, window: int) -> None:
         self.xdotool("windowminimize", str(window))
 

@@ -97,6 +97,10 @@ groupingEnabled=false
 """
 
 _OPENBOX = Step(("openbox", "--sm-disable", "--startup", STARTUP_COMMAND), STARTUP, "openbox")
+# A file of its own: kwin writes its settings as it starts.
+_KWIN = Step(("kwin_x11", "--replace"), WINDOW_MANAGER, "kwin",
+             env={"QT_QPA_PLATFORM": "xcb", "KDE_FULL_SESSION": "false"})
+_TINT2 = Step(("tint2", "-c", f"{SESSION}/tint2rc"), DESKTOP, "tint2")
 
 RECIPES = {
     "openbox": Recipe((_OPENBOX,)),
@@ -120,15 +124,15 @@ RECIPES = {
                      Step(("xfwm4", "--compositor=off", "--sm-client-disable"), WINDOW_MANAGER,
                           "xfwm4"),
                      Step(("xfce4-panel", "--disable-wm-check"), DESKTOP, "the xfce panel"))),
-    "metacity": Recipe((Step(("metacity", "--sm-disable"), WINDOW_MANAGER, "metacity"),
-                        Step(("tint2", "-c", f"{SESSION}/tint2rc"), DESKTOP, "tint2")),
+    "metacity": Recipe((Step(("metacity", "--sm-disable"), WINDOW_MANAGER, "metacity"), _TINT2),
                        {"tint2rc": _TINT2RC}),
+    "openbox-tint2": Recipe((_OPENBOX, _TINT2), {"tint2rc": _TINT2RC}),
     # GNOME's window manager on X11, without the shell: the shell adds no rule of its own for a
     # full-screen window.
     "mutter": Recipe((Step(("mutter", "--x11", "--replace", "--sm-disable"), DESKTOP, "mutter"),)),
-    # A file of its own: kwin writes its settings as it starts.
-    "kwin": Recipe((Step(("kwin_x11", "--replace"), DESKTOP, "kwin",
-                         env={"QT_QPA_PLATFORM": "xcb", "KDE_FULL_SESSION": "false"}),)),
+    "kwin": Recipe((_KWIN,)),
+    # kwin with a taskbar: tint2 stands in for Plasma's panel.
+    "kwin-tint2": Recipe((_KWIN, _TINT2), {"tint2rc": _TINT2RC}),
     "i3": Recipe((Step(("i3", "-c", f"{SESSION}/i3.conf"), DESKTOP, "i3"),),
                  {"i3.conf": _I3_CONFIG}),
     # Its own default configuration, with the bar at the top that lists the windows.

@@ -114,9 +114,9 @@ public:
     };
 
 protected:
-    // The focus that assistive technology is to be told of may have moved; again: tell it even
-    // when it has not, as after an activation of the window. The form, which holds it, tells.
-    virtual void AccessibleFocusMayMove(bool /*again*/) {}
+    // The focus that assistive technology is told of may have moved: the form, which holds it,
+    // tells.
+    virtual void AccessibleFocusMayMove() {}
 
     // A change of the font or the colour that this control, or its parent, draws with.
     virtual void FontChanged() {}

@@ -2,10 +2,13 @@
 
 #include "Dispatch.h"
 #include "Forms.h"
+#include "InputFocus.h"
+#include "ScreenReaders.h"
 
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QRect>
+#include <QTimer>
 
 #include <utility>
 
@@ -48,26 +51,24 @@ public:
         return QAccessibleWidget::text(t);
     }
 
-    // Focused for assistive technology alone: the keyboard focus stays where it is.
+    // Focused as the form's focus model has it, for assistive technology alone: one object, never
+    // the window itself, and the keyboard focus stays where it is.
     QAccessible::State state() const override {
         QAccessible::State s = QAccessibleWidget::state();
         TControl *c = control();
-        if (c->AccessibleFocusable()) {
-            s.focusable = true;
-            const auto *form = dynamic_cast<const TForm *>(c->window());
-            s.focused = form && form->AccessibleFocus() == c;
-        }
+        if (c->AccessibleFocusable()) s.focusable = true;
+        if (const auto *form = dynamic_cast<const TForm *>(c->window()))
+            s.focused = form->AccessibleFocus() == c;
         return s;
     }
 
-    // What has the focus within this control: the keyboard's, or the one that assistive
-    // technology is told of (UI Automation asks for it on activation and on each focus event).
-    // Not Qt's memory of the child focused last, which outlives the focus.
+    // What has the focus within this control, as the focus model has it (UI Automation asks for
+    // it on activation and on each focus event). Not Qt's memory of the child focused last,
+    // which outlives the focus.
     QAccessibleInterface *focusChild() const override {
         const QWidget *w = widget();
         const auto *form = dynamic_cast<const TForm *>(w->window());
-        QWidget *focus = form ? form->AccessibleFocus() : nullptr;
-        if (!focus) focus = QApplication::focusWidget();
+        QWidget *focus = form ? form->AccessibleFocus() : QApplication::focusWidget();
         if (!focus || (focus != w && !w->isAncestorOf(focus))) return nullptr;
         QAccessibleInterface *found = QAccessible::queryAccessibleInterface(focus);
         QAccessibleInterface *inner = found && found != this ? found->focusChild() : nullptr;
@@ -200,19 +201,58 @@ void InstallAccessibility() {
 }
 
 AccessibleFocusModel::AccessibleFocusModel(QWidget *window, QWidget *client)
-    : QObject(window), m_window(window), m_client(client) {
-    // A keyboard focus that leaves the controls, such as that of a panel that closes, leaves
-    // assistive technology the focus of the window's own.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
-        if (!now || now == m_window) MayMove(true);
-    });
+    : QObject(window), m_window(window), m_client(client), m_settle(new QTimer(this)) {
+    m_settle->setSingleShot(true);
+    m_settle->setInterval(SettleMs);
+    connect(m_settle, &QTimer::timeout, this, [this] { settled(); });
+    // A keyboard focus that moves, such as one that leaves a panel that closes.
+    connect(qApp, &QApplication::focusChanged, this, [this] { MayMove(); });
+    m_window->installEventFilter(this);
 }
 
-TControl *AccessibleFocusModel::Current() const {
-    const QWidget *keyboard = QApplication::focusWidget();
-    if (!m_window->isActiveWindow() ||
-        (keyboard && keyboard != m_window && m_window->isAncestorOf(keyboard)))
-        return nullptr;
+bool AccessibleFocusModel::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_window &&
+        (event->type() == QEvent::ActivationChange || event->type() == QEvent::WindowStateChange))
+        windowChanged();
+    return false;
+}
+
+void AccessibleFocusModel::windowChanged() {
+    const bool active =
+        m_window->isActiveWindow() && !(m_window->windowState() & Qt::WindowMinimized);
+    if (!active) {
+        // Whatever was told no longer holds, and the next activation is news.
+        m_state = State::Inactive;
+        m_settle->stop();
+        m_told = nullptr;
+    } else if (m_state == State::Inactive) {
+        m_state = State::Settling;
+        m_settle->start();
+        if (platform::TellWindowFocusOnActivation())
+            // Once Qt has given the keyboard focus, which it tells of itself.
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (m_state == State::Settling && !keyboardFocus()) tellFocus(m_window);
+                },
+                Qt::QueuedConnection);
+    }
+}
+
+void AccessibleFocusModel::settled() {
+    if (m_state != State::Settling) return;
+    // Gone already, with Qt yet to hear of it: asked again, unless Qt's deactivation comes first.
+    if (platform::InputFocusElsewhere(m_window)) {
+        m_settle->start();
+        return;
+    }
+    m_state = State::Active;
+    tell();
+}
+
+QWidget *AccessibleFocusModel::Focus() const {
+    if (m_state == State::Inactive) return nullptr;
+    if (QWidget *keyboard = keyboardFocus()) return keyboard;
     // Depth first in the order of creation: a later control lies above an earlier one. Every
     // widget is a QWidget to findChildren, controls or not.
     TControl *found = nullptr;
@@ -223,23 +263,44 @@ TControl *AccessibleFocusModel::Current() const {
     return found;
 }
 
-void AccessibleFocusModel::MayMove(bool again) {
-    m_tellAgain = m_tellAgain || again;
-    if (m_tellPending) return;
+QWidget *AccessibleFocusModel::keyboardFocus() const {
+    QWidget *keyboard = QApplication::focusWidget();
+    return keyboard && keyboard != m_window && m_window->isAncestorOf(keyboard) ? keyboard
+                                                                                : nullptr;
+}
+
+void AccessibleFocusModel::MayMove() {
+    if (m_state != State::Active || m_tellPending) return;
     m_tellPending = true;
     QMetaObject::invokeMethod(
-        this, [this] { tell(); }, Qt::QueuedConnection);
+        this,
+        [this] {
+            m_tellPending = false;
+            tell();
+        },
+        Qt::QueuedConnection);
+}
+
+void AccessibleFocusModel::SetTeller(std::function<void(QObject *)> teller) {
+    m_teller = std::move(teller);
+}
+
+void AccessibleFocusModel::tellFocus(QObject *object) {
+    if (m_teller) {
+        m_teller(object);
+        return;
+    }
+    QAccessibleEvent event(object, QAccessible::Focus);
+    QAccessible::updateAccessibility(&event);
 }
 
 void AccessibleFocusModel::tell() {
-    m_tellPending = false;
-    const bool again = std::exchange(m_tellAgain, false);
-    TControl *focus = Current();
-    if (focus == m_told && !again) return;
+    if (m_state != State::Active) return;
+    QWidget *focus = Focus();
+    if (focus == m_told) return;
     m_told = focus;
-    if (!focus) return;
-    QAccessibleEvent event(focus, QAccessible::Focus);
-    QAccessible::updateAccessibility(&event);
+    // The keyboard's focus Qt has told of as it moved.
+    if (focus && focus != keyboardFocus()) tellFocus(focus);
 }
 
 } // namespace vcl

@@ -49,7 +49,7 @@ int TScreen::Height() const {
 
 TForm::TForm(const QString &className, const QString &resource)
     : TControl(nullptr), m_className(className), m_resource(resource), m_accessibleFocus(nullptr),
-      m_client(new FormClient(this, [this] { AccessibleFocusMayMove(false); })),
+      m_client(new FormClient(this, [this] { AccessibleFocusMayMove(); })),
       m_placement(new WindowPlacement(this, [this] {
           if (OnShow) Dispatch([this] { OnShow(this); });
       })) {
@@ -155,11 +155,6 @@ bool TForm::Minimized() const {
     return windowState() & Qt::WindowMinimized;
 }
 
-void TForm::changeEvent(QEvent *event) {
-    if (event->type() == QEvent::ActivationChange && isActiveWindow()) AccessibleFocusMayMove(true);
-    TControl::changeEvent(event);
-}
-
 void TForm::closeEvent(QCloseEvent *event) {
     // Every close request ends the program; the window stays until the loop has ended.
     event->ignore();
@@ -183,12 +178,12 @@ void TForm::keyPressEvent(QKeyEvent *event) {
     TControl::keyPressEvent(event);
 }
 
-TControl *TForm::AccessibleFocus() const {
-    return m_accessibleFocus ? m_accessibleFocus->Current() : nullptr;
+QWidget *TForm::AccessibleFocus() const {
+    return m_accessibleFocus ? m_accessibleFocus->Focus() : nullptr;
 }
 
-void TForm::AccessibleFocusMayMove(bool again) {
-    if (m_accessibleFocus) m_accessibleFocus->MayMove(again);
+void TForm::AccessibleFocusMayMove() {
+    if (m_accessibleFocus) m_accessibleFocus->MayMove();
 }
 
 int TForm::AccessibleRole() const {

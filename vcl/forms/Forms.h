@@ -64,9 +64,10 @@ public:
     void Minimize();
     bool Minimized() const;
 
-    // What assistive technology is told has the focus while the window is active and no control
-    // has the keyboard's (AccessibleFocusModel::Current).
-    TControl *AccessibleFocus() const;
+    // The one object that assistive technology takes for the focus, and the model that says
+    // which it is and when it is told.
+    QWidget *AccessibleFocus() const;
+    AccessibleFocusModel &FocusModel() const { return *m_accessibleFocus; }
 
     TNotifyEvent OnShow;
 
@@ -75,10 +76,9 @@ protected:
     virtual void Publish(Published &published) = 0;
 
     void resizeEvent(QResizeEvent *event) override;
-    void changeEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
-    void AccessibleFocusMayMove(bool again) override;
+    void AccessibleFocusMayMove() override;
 
 private:
     QString m_className;
