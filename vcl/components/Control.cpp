@@ -2,78 +2,14 @@
 
 #include "Dispatch.h"
 #include "MouseCapture.h"
+#include "PointerArrivals.h"
 
 #include <QAccessible>
-#include <QApplication>
 #include <QMouseEvent>
-#include <QWindow>
 
 namespace vcl {
 
 namespace {
-
-// Qt drops a mouse move to the point where it last saw the pointer move, even when the pointer has
-// been elsewhere since: outside the window, or in it after the window was minimised and restored
-// under another point. Orca's click presses a button in its middle each time, so after such a
-// restore its press came with no move, to a button that the move would have lit. The control under
-// the pointer hears of such an arrival as of a move, before the press, as it would on Windows.
-class PointerArrivals : public QObject {
-public:
-    static void Watch() { static PointerArrivals arrivals; }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override {
-        if (!event->spontaneous() || !watched->isWindowType()) return false;
-        switch (event->type()) {
-        case QEvent::MouseMove:
-        case QEvent::Wheel:
-            m_lastMove = static_cast<QSinglePointEvent *>(event)->globalPosition();
-            m_away = false;
-            break;
-        case QEvent::Leave:
-            m_away = true;
-            break;
-        case QEvent::Enter:
-        case QEvent::MouseButtonPress: {
-            const auto *pointer = static_cast<QSinglePointEvent *>(event);
-            const QPointF at = pointer->globalPosition();
-            const bool press = event->type() == QEvent::MouseButtonPress;
-            // An enter anywhere but there needs nothing: moves from it are reported.
-            if (at != m_lastMove) {
-                m_away = true;
-            } else if (!press || m_away) {
-                m_away = false;
-                const Qt::MouseButtons held =
-                    pointer->buttons() & ~(press ? pointer->button() : Qt::NoButton);
-                if (held == Qt::NoButton) arrive(static_cast<QWindow *>(watched), pointer);
-            }
-            break;
-        }
-        default:
-            break;
-        }
-        return false;
-    }
-
-private:
-    PointerArrivals() { qApp->installEventFilter(this); }
-
-    static void arrive(QWindow *window, const QSinglePointEvent *pointer) {
-        for (QWidget *top : QApplication::topLevelWidgets()) {
-            if (top->windowHandle() != window) continue;
-            const QPointF global = pointer->globalPosition();
-            QWidget *under = top->childAt(top->mapFromGlobal(global.toPoint()));
-            if (!under) under = top;
-            QMouseEvent move(QEvent::MouseMove, under->mapFromGlobal(global), global, Qt::NoButton,
-                             Qt::NoButton, pointer->modifiers());
-            QCoreApplication::sendEvent(under, &move);
-            return;
-        }
-    }
-
-    QPointF m_lastMove{-1, -1};
-    bool m_away = true;
-};
 
 TShiftState shiftState(const QMouseEvent *event) {
     TShiftState shift = 0;
