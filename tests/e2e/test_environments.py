@@ -1,15 +1,16 @@
 """End-to-end tests of the real program in the surroundings that a user may start it in, good and
 bad: no display or one that is gone, an unknown Qt platform, a session bus that never answers or
-none at all, tight limits, no fonts, Qt's own command-line options and requests to end in the
-first milliseconds. Each run on Xvfb with openbox gives its exit code and its line on stderr,
-leaves no core file and nothing running, and shows the window wherever one can be shown.
+none at all, tight limits, no fonts; standard streams closed, full, without a reader or on
+/dev/full; Qt's own command-line options and requests to end in the first milliseconds. Each run
+on Xvfb with openbox gives its exit code and its line on stderr, leaves no core file and nothing
+running, and shows the window wherever one can be shown.
 
     python3 test_environments.py --program /path/to/Tikarol   (or TIKAROL_PROGRAM=...)
 """
 
+import contextlib
 import dataclasses
 import os
-import re
 import resource
 import signal
 import socket
@@ -22,13 +23,16 @@ sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 from support import harness, processes, procfs  # noqa: E402
 from support.checks import STYLESHEET, steady_headline  # noqa: E402
-from support.clock import faked_clock  # noqa: E402
+from support.clock import FAKETIME_LIBRARY, faked_clock  # noqa: E402
 from support.layout import board_problems, headline  # noqa: E402
 
 WIDTH, HEIGHT = 1280, 1024
 # A few seconds for the program, whatever it is blocked on, and more for a loaded machine.
 EXIT_TIMEOUT = 10
 BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
+# The library that leaves the program the descriptors of a careless parent, its standard streams
+# closed; CTest names it.
+PARENT_DESCRIPTORS = os.environ.get("TIKAROL_PARENT_DESCRIPTORS", "")
 MIB = 1 << 20
 UNLIMITED = resource.RLIM_INFINITY
 EMPTY_FONTCONFIG = """<?xml version="1.0"?>
@@ -37,6 +41,9 @@ EMPTY_FONTCONFIG = """<?xml version="1.0"?>
 """
 REACH_A_DESKTOP = "; запустите программу в работающем сеансе рабочего стола$"
 CANNOT_SHOW = "^не может показать своё окно: "
+NO_DISPLAY = (CANNOT_SHOW + r"нет дисплея \(не задан ни DISPLAY, ни WAYLAND_DISPLAY\); "
+              r"запустите программу в сеансе рабочего стола$")
+UNREACHABLE = CANNOT_SHOW + r'X-дисплей ":\d+" недоступен' + REACH_A_DESKTOP
 
 
 @dataclasses.dataclass
@@ -54,12 +61,8 @@ class Surroundings:
 
 SURROUNDINGS = [
     Surroundings("a desktop session"),
-    Surroundings("no display, as in a text console", 1,
-                 CANNOT_SHOW + r"нет дисплея \(не задан ни DISPLAY, ни WAYLAND_DISPLAY\); "
-                 r"запустите программу в сеансе рабочего стола$",
-                 env={"DISPLAY": None}),
-    Surroundings("a display whose server is gone", 1,
-                 CANNOT_SHOW + r'X-дисплей ":\d+" недоступен' + REACH_A_DESKTOP, prepare="gone_display"),
+    Surroundings("no display, as in a text console", 1, NO_DISPLAY, env={"DISPLAY": None}),
+    Surroundings("a display whose server is gone", 1, UNREACHABLE, prepare="gone_display"),
     Surroundings("a Wayland display whose compositor is gone", 1,
                  CANNOT_SHOW + r'Wayland-дисплей "wayland-gone" недоступен' + REACH_A_DESKTOP, env={"DISPLAY": None, "WAYLAND_DISPLAY": "wayland-gone"}),
     Surroundings("an unknown Qt platform", 1,
@@ -97,6 +100,29 @@ SURROUNDINGS = [
                  prepare="no_fonts"),
 ]
 
+
+@dataclasses.dataclass
+class Streams:
+    name: str
+    closed: str = ""  # the standard streams that the parent left closed, as "0", "12", ...
+    stderr: str = "file"  # or "full pipe", "full socket", "pipe without a reader", "/dev/full"
+
+
+STREAM_NAMES = ("stdin", "stdout", "stderr")
+STREAMS = [
+    *(Streams(" and ".join(STREAM_NAMES[int(n)] for n in closed) + " closed", closed=closed)
+      for closed in ("0", "1", "2", "01", "02", "12", "012")),
+    Streams("stderr a full pipe that no one reads", stderr="full pipe"),
+    Streams("stderr a full socket that no one reads", stderr="full socket"),
+    Streams("stderr a pipe whose reader has gone", stderr="pipe without a reader"),
+    Streams("stderr /dev/full", stderr="/dev/full"),
+]
+# Each arrangement of streams with a start that shows the window, one that fails, and one in
+# which Qt writes to stderr while it starts (it says where it puts the runtime folder instead).
+STARTS = (("a good start", {}, 0),
+          ("a failed start", {"DISPLAY": None}, 1),
+          ("Qt writing during the start", {"XDG_RUNTIME_DIR": None}, 0))
+
 # Qt's own options, each of which would show: another look, another display or none.
 TOOLKIT_OPTIONS = [
     ("-reverse",),
@@ -114,6 +140,38 @@ MOMENTS = (("handled", 0), ("connecting", 0), ("connecting", 5), ("connecting", 
            ("shown", 0))
 
 
+@contextlib.contextmanager
+def stderr_of(streams):
+    """The descriptor that the program gets as stderr while the block runs, as streams asks for
+    it; None for a file of the run's own. A full pipe is held, never read, until the block ends."""
+    if streams.stderr == "file":
+        yield None
+        return
+    reader = None
+    if streams.stderr == "/dev/full":
+        writer = os.open("/dev/full", os.O_WRONLY)
+    else:
+        if streams.stderr == "full socket":
+            reader, writer = (end.detach() for end in socket.socketpair())
+        else:
+            reader, writer = os.pipe()
+        if streams.stderr.startswith("full"):
+            os.set_blocking(writer, False)
+            with contextlib.suppress(BlockingIOError):
+                while True:
+                    os.write(writer, b"x" * 4096)
+            os.set_blocking(writer, True)
+        else:
+            os.close(reader)
+            reader = None
+    try:
+        yield writer
+    finally:
+        os.close(writer)
+        if reader is not None:
+            os.close(reader)
+
+
 def sanitized(program):
     """Whether the program is built with AddressSanitizer, which takes the whole address space."""
     linked = subprocess.run(["ldd", program], capture_output=True, text=True).stdout
@@ -127,6 +185,8 @@ class Run:
         self.process, self.errors_path, self.cwd = process, errors_path, cwd
 
     def lines(self):
+        if not self.errors_path:
+            return []
         with open(self.errors_path, errors="replace") as f:
             return f.read().splitlines()
 
@@ -139,22 +199,30 @@ class EnvironmentsTest(harness.ProgramTest):
 
     # Starting and checking
 
-    def run_program(self, session, env=None, limits=None, args=()):
-        """Starts the program as a user's shell would: no QT_QPA_PLATFORM, the clock faked."""
+    def run_program(self, session, env=None, limits=None, args=(), stderr=None, closed=""):
+        """Starts the program as a user's shell would: no QT_QPA_PLATFORM, the clock faked;
+        stderr into a file of the run's folder unless given; the standard streams in closed left
+        closed, as by a careless parent."""
         run_env = dict(session.env, TZ="UTC", **faked_clock("@" + self.clock),
                        FAKETIME_DONT_FAKE_MONOTONIC="1")
         run_env.pop("QT_QPA_PLATFORM", None)
+        if closed:
+            if not os.path.exists(PARENT_DESCRIPTORS):
+                self.skipTest("TIKAROL_PARENT_DESCRIPTORS names no library")
+            run_env["LD_PRELOAD"] = f"{PARENT_DESCRIPTORS} {FAKETIME_LIBRARY}"
+            run_env["TIKAROL_CLOSED_STREAMS"] = closed
         for name, value in (env or {}).items():
             if value is None:
                 run_env.pop(name, None)
             else:
                 run_env[name] = value
         cwd = session.folder(f"run-{len(session.processes)}")
-        errors = os.path.join(cwd, "stderr")
-        with open(errors, "w") as err:
+        errors = os.path.join(cwd, "stderr") if stderr is None else None
+        with open(errors or os.devnull, "w") as err:
             process = session.start([self.program_path, *args], env=run_env, core_dumps=True,
                                     limits=limits, stdin=subprocess.DEVNULL,
-                                    stdout=subprocess.DEVNULL, stderr=err, cwd=cwd)
+                                    stdout=subprocess.DEVNULL,
+                                    stderr=err if stderr is None else stderr, cwd=cwd)
         return Run(process, errors, cwd)
 
     def wait_shown(self, session, run):
@@ -180,6 +248,12 @@ class EnvironmentsTest(harness.ProgramTest):
     def own_lines(self, run):
         name = os.path.basename(self.program_path)
         return [line[len(name) + 2:] for line in run.lines() if line.startswith(name + ": ")]
+
+    def assertOneLine(self, run, message):
+        """The program said one line, matching message, and nothing else was said."""
+        self.assertEqual(len(run.lines()), 1, run.lines())
+        self.assertEqual(len(self.own_lines(run)), 1, run.lines())
+        self.assertRegex(self.own_lines(run)[0], message)
 
     # The surroundings
 
@@ -213,15 +287,14 @@ class EnvironmentsTest(harness.ProgramTest):
                 self.wait_blocked(session, run)
             run.process.signal(signal.SIGTERM)
         self.assertEnded(session, run, case.code, before)
-        lines = self.own_lines(run)
-        if case.message:
-            self.assertEqual(len(lines), 1, run.lines())
-            self.assertRegex(lines[0], case.message)
-        else:
-            self.assertEqual(lines, [])
         if case.code:
             # The one line alone: nothing of Qt's or its libraries'.
-            self.assertEqual(len(run.lines()), 1, run.lines())
+            self.assertOneLine(run, case.message)
+        elif case.message:
+            self.assertEqual(len(self.own_lines(run)), 1, run.lines())
+            self.assertRegex(self.own_lines(run)[0], case.message)
+        else:
+            self.assertEqual(self.own_lines(run), [])
 
     def wait_blocked(self, session, run):
         """Waits until the window is up and the loop has waited on a lock for half a second, as
@@ -310,6 +383,34 @@ class EnvironmentsTest(harness.ProgramTest):
         with open(conf, "w") as f:
             f.write(EMPTY_FONTCONFIG.format(cache=session.folder("no-fonts-cache")))
         return {"FONTCONFIG_FILE": conf}
+
+    # The standard streams
+
+    def test_standard_streams(self):
+        session = self.enterContext(harness.XSession(WIDTH, HEIGHT))
+        for streams in STREAMS:
+            for start, env, code in STARTS:
+                with self.subTest(streams.name, start=start):
+                    self.check_streams(session, streams, env, code)
+
+    def check_streams(self, session, streams, env, code):
+        before = processes.children()
+        with stderr_of(streams) as stderr:
+            run = self.run_program(session, env, stderr=stderr, closed=streams.closed)
+            if code == 0:
+                self.wait_shown(session, run)
+                # Nothing of the program's own took the numbers of the streams left closed.
+                for fd in streams.closed:
+                    self.assertEqual(os.readlink(f"/proc/{run.process.pid}/fd/{fd}"),
+                                     os.devnull)
+                run.process.signal(signal.SIGTERM)
+            self.assertEnded(session, run, code, before)
+        if not run.errors_path or "2" in streams.closed:
+            return
+        if code:
+            self.assertOneLine(run, NO_DISPLAY)
+        else:
+            self.assertEqual(self.own_lines(run), [], run.lines())
 
     # The command line
 

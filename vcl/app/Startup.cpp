@@ -6,6 +6,7 @@
 #include "Limits.h"
 #include "Memory.h"
 #include "Report.h"
+#include "StandardStreams.h"
 #include "WindowSystem.h"
 
 #include <QApplication>
@@ -80,6 +81,7 @@ void onMessage(QtMsgType type, const QMessageLogContext &context, const QString 
 } // namespace
 
 Startup::Startup(int argc, char **argv) {
+    platform::SecureStandardStreams();
     platform::HearEndRequestsFromStart();
     platform::TuneAllocator();
     static char fallbackName[] = "Tikarol";

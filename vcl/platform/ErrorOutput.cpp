@@ -1,5 +1,7 @@
 #include "ErrorOutput.h"
 
+#include "StandardStreams.h"
+
 #ifdef _WIN32
 
 namespace vcl::platform {
@@ -23,16 +25,6 @@ void ErrorOutputHold::Drop() {}
 
 namespace vcl::platform {
 
-namespace {
-
-void writeAll(int fd, const char *data, size_t size) {
-    for (ssize_t written; size > 0 && (written = ::write(fd, data, size)) > 0;
-         size -= size_t(written))
-        data += written;
-}
-
-} // namespace
-
 // The output goes into a file in memory, which never blocks a writer as a full pipe would.
 ErrorOutputHold::ErrorOutputHold() {
     std::fflush(stderr);
@@ -51,7 +43,7 @@ void ErrorOutputHold::Release() {
     char buffer[4096];
     off_t at = 0;
     for (ssize_t size; (size = ::pread(m_kept, buffer, sizeof buffer, at)) > 0; at += size)
-        writeAll(m_stderr, buffer, size_t(size));
+        WriteWithoutWaiting(m_stderr, buffer, size_t(size));
     Drop();
 }
 

@@ -1,0 +1,19 @@
+// Preloaded into the program by the environments test: gives it, before its main, the
+// descriptors that a parent may leave it: the standard streams that TIKAROL_CLOSED_STREAMS names
+// ("0", "12", "012", ...) are closed. Listed before
+// libfaketime in LD_PRELOAD, it starts after it: libfaketime keeps descriptors of its own from
+// its start on, which would otherwise take the numbers that a parent left free.
+#include <cstdlib>
+#include <unistd.h>
+
+namespace {
+
+[[gnu::constructor]] void leaveDescriptors() {
+    if (const char *streams = std::getenv("TIKAROL_CLOSED_STREAMS")) {
+        for (const char *stream = streams; *stream; ++stream)
+            if (*stream >= '0' && *stream <= '2') ::close(*stream - '0');
+        ::unsetenv("TIKAROL_CLOSED_STREAMS");
+    }
+}
+
+} // namespace
