@@ -467,6 +467,16 @@ class EnvironmentsTest(harness.ProgramTest):
                     self.assertEnded(session, run, 0, before)
                     self.assertEqual(run.lines(), [])
 
+    def test_a_stray_alarm_is_no_request_to_end(self):
+        # SIGALRM ends the program with 0 only as the end of the grace after a request to end;
+        # before that, it is what it is to any program.
+        session = self.enterContext(harness.XSession(WIDTH, HEIGHT))
+        run = self.run_program(session)
+        self.wait_shown(session, run)
+        run.process.signal(signal.SIGALRM)
+        self.assertIsNotNone(run.process.wait(EXIT_TIMEOUT))
+        self.assertEqual(run.process.describe_exit(), "killed by SIGALRM")
+
 
 def command_line(pid):
     try:
