@@ -1,9 +1,9 @@
 """End-to-end tests of the real program in the surroundings that a user may start it in, good and
 bad: no display or one that is gone, an unknown Qt platform, a session bus that never answers or
-none at all, tight limits, no fonts; standard streams closed, full, without a reader or on
-/dev/full; Qt's own command-line options and requests to end in the first milliseconds. Each run
-on Xvfb with openbox gives its exit code and its line on stderr, leaves no core file and nothing
-running, and shows the window wherever one can be shown.
+none at all, tight limits, descriptors left open by the parent, no fonts; standard streams closed,
+full, without a reader or on /dev/full; Qt's own command-line options and requests to end in the
+first milliseconds. Each run on Xvfb with openbox gives its exit code and its line on stderr,
+leaves no core file and nothing running, and shows the window wherever one can be shown.
 
     python3 test_environments.py --program /path/to/Tikarol   (or TIKAROL_PROGRAM=...)
 """
@@ -30,8 +30,8 @@ WIDTH, HEIGHT = 1280, 1024
 # A few seconds for the program, whatever it is blocked on, and more for a loaded machine.
 EXIT_TIMEOUT = 10
 BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
-# The library that leaves the program the descriptors of a careless parent, its standard streams
-# closed; CTest names it.
+# The library that leaves the program the descriptors of a careless parent (closed standard
+# streams, leaked files); CTest names it.
 PARENT_DESCRIPTORS = os.environ.get("TIKAROL_PARENT_DESCRIPTORS", "")
 MIB = 1 << 20
 UNLIMITED = resource.RLIM_INFINITY
@@ -57,6 +57,7 @@ class Surroundings:
     # What comes before SIGTERM: "shown", the window with its board; "blocked", the window up
     # and the loop blocked for good.
     before_end: str = "shown"
+    descriptors: int = 0  # left open by the parent, beyond the standard streams
 
 
 SURROUNDINGS = [
@@ -76,10 +77,20 @@ SURROUNDINGS = [
     # Qt's shared-memory drawing hung at 9, GLib ended the start at 8.
     Surroundings("a soft limit of 9 open files", limits={resource.RLIMIT_NOFILE: (9, 4096)}),
     Surroundings("a soft limit of 8 open files", limits={resource.RLIMIT_NOFILE: (8, 4096)}),
+    # Counted whatever the limit: GLib ended the start with SIGTRAP, or it was taken for a
+    # display that is gone.
+    Surroundings("1018 descriptors left open by the parent under a soft limit of 1024",
+                 descriptors=1018, limits={resource.RLIMIT_NOFILE: (1024, 4096)}),
+    Surroundings("the same under a hard limit of 1024", 1,
+                 r"^разрешено слишком мало открытых файлов: (\d+) из 1024 по жёсткому пределу "
+                 r"\(ulimit -Hn\) уже заняты файлами, открытыми до запуска программы, а ей нужно "
+                 r"ещё (\d+); закройте их в запустившей программе или поднимите предел до (\d+)$",
+                 descriptors=1018, limits={resource.RLIMIT_NOFILE: (1024, 1024)}),
     # Every thread's stack is as large as the stack limit: none fits into the address space.
     Surroundings("no room for a thread", 1,
-                 r"^не удалось запустить поток \(.+\); ограничения адресного пространства "
-                 r"\(ulimit -v\) или стека \(ulimit -s\) не оставляют для него места$",
+                 r"^не удалось запустить поток: его стеку нужно 1024 МБ \(столько задаёт "
+                 r"ulimit -s\), а столько места в адресном пространстве \(ulimit -v\) нет; "
+                 r"уменьшите первый предел или поднимите второй$",
                  limits={resource.RLIMIT_STACK: (1024 * MIB, UNLIMITED),
                          resource.RLIMIT_AS: (768 * MIB, UNLIMITED)}),
     Surroundings("a session bus that takes connections and never answers",
@@ -199,18 +210,20 @@ class EnvironmentsTest(harness.ProgramTest):
 
     # Starting and checking
 
-    def run_program(self, session, env=None, limits=None, args=(), stderr=None, closed=""):
+    def run_program(self, session, env=None, limits=None, args=(), stderr=None, closed="",
+                    descriptors=0):
         """Starts the program as a user's shell would: no QT_QPA_PLATFORM, the clock faked;
         stderr into a file of the run's folder unless given; the standard streams in closed left
-        closed, as by a careless parent."""
+        closed, and that many more descriptors left open, as by a careless parent."""
         run_env = dict(session.env, TZ="UTC", **faked_clock("@" + self.clock),
                        FAKETIME_DONT_FAKE_MONOTONIC="1")
         run_env.pop("QT_QPA_PLATFORM", None)
-        if closed:
+        if closed or descriptors:
             if not os.path.exists(PARENT_DESCRIPTORS):
                 self.skipTest("TIKAROL_PARENT_DESCRIPTORS names no library")
             run_env["LD_PRELOAD"] = f"{PARENT_DESCRIPTORS} {FAKETIME_LIBRARY}"
-            run_env["TIKAROL_CLOSED_STREAMS"] = closed
+            run_env.update(TIKAROL_CLOSED_STREAMS=closed,
+                           TIKAROL_OPEN_DESCRIPTORS=str(descriptors))
         for name, value in (env or {}).items():
             if value is None:
                 run_env.pop(name, None)
@@ -279,7 +292,7 @@ class EnvironmentsTest(harness.ProgramTest):
         if case.prepare:
             env.update(getattr(self, case.prepare)(session))
         before = processes.children()
-        run = self.run_program(session, env, case.limits)
+        run = self.run_program(session, env, case.limits, descriptors=case.descriptors)
         if case.code == 0:
             if case.before_end == "shown":
                 self.wait_shown(session, run)

@@ -67,14 +67,13 @@ void onMessage(QtMsgType type, const QMessageLogContext &context, const QString 
                       ? QStringLiteral("не может показать своё окно: ") +
                             windowSystemFailure(message)
                       : message);
-    // The program starts no thread of its own: each of the toolkit's is one that the window
-    // waits for (its events, its bus), so without it the window would never come or answer.
-    static const QLatin1String threadFailed("QThread::start: Thread creation error");
-    if (message.startsWith(threadFailed))
-        failStart(QStringLiteral("не удалось запустить поток%1; ограничения адресного "
-                                 "пространства (ulimit -v) или стека (ulimit -s) не оставляют для "
-                                 "него места")
-                      .arg(message.mid(threadFailed.size())));
+    // The start has made sure that threads start; one of the toolkit's that still does not is
+    // one that the window waits for (its events, its bus), so without it the window would never
+    // come or answer.
+    if (message.startsWith(QLatin1String("QThread::start: Thread creation error"))) {
+        const QString room = platform::ThreadRoom();
+        failStart(!room.isEmpty() ? room : QStringLiteral("не удалось запустить поток Qt"));
+    }
     toolkitHandler(type, context, message);
 }
 
@@ -88,8 +87,8 @@ Startup::Startup(int argc, char **argv) {
     m_argv[0] = argc > 0 && argv[0] && *argv[0] ? argv[0] : fallbackName;
     SetProgramName(QString::fromLocal8Bit(m_argv[0]));
 
-    const QString limits = platform::RaiseLimits();
-    if (!limits.isEmpty()) failStart(limits);
+    for (const QString &problem : {platform::RaiseLimits(), platform::ThreadRoom()})
+        if (!problem.isEmpty()) failStart(problem);
     platform::AvoidSilentSessionBus();
 
     toolkitHandler = qInstallMessageHandler(onMessage);
