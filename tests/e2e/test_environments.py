@@ -1,9 +1,10 @@
 """End-to-end tests of the real program in the surroundings that a user may start it in, good and
-bad: no display or one that is gone, an unknown Qt platform, a session bus that never answers or
-none at all, tight limits, descriptors left open by the parent, no fonts; standard streams closed,
-full, without a reader or on /dev/full; Qt's own command-line options and requests to end in the
-first milliseconds. Each run on Xvfb with openbox gives its exit code and its line on stderr,
-leaves no core file and nothing running, and shows the window wherever one can be shown.
+bad: no display or one that is gone, an unknown Qt platform, session and accessibility buses that
+never answer, stall after the greeting or answer with errors, none at all, tight limits,
+descriptors left open by the parent, no fonts; standard streams closed, full, without a reader or
+on /dev/full; Qt's own command-line options and requests to end in the first milliseconds. Each
+run on Xvfb with openbox gives its exit code and its line on stderr, leaves no core file and
+nothing running, and shows the window wherever one can be shown.
 
     python3 test_environments.py --program /path/to/Tikarol   (or TIKAROL_PROGRAM=...)
 """
@@ -21,9 +22,9 @@ import unittest
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from support import harness, processes, procfs  # noqa: E402
+from support import fakebus, harness, processes, procfs  # noqa: E402
 from support.checks import STYLESHEET, steady_headline  # noqa: E402
-from support.clock import FAKETIME_LIBRARY, faked_clock  # noqa: E402
+from support.clock import FAKETIME_LIBRARY, faked_clock, seconds_left  # noqa: E402
 from support.layout import board_problems, headline  # noqa: E402
 
 WIDTH, HEIGHT = 1280, 1024
@@ -54,8 +55,8 @@ class Surroundings:
     env: dict = dataclasses.field(default_factory=dict)  # None unsets a variable
     limits: dict = dataclasses.field(default_factory=dict)
     prepare: str = ""  # the name of a method that sets up a server and returns variables
-    # What comes before SIGTERM: "shown", the window with its board; "blocked", the window up
-    # and the loop blocked for good.
+    # What comes before SIGTERM: "shown", the window with its board; "counting", that and the
+    # title counting from one second to the next.
     before_end: str = "shown"
     descriptors: int = 0  # left open by the parent, beyond the standard streams
 
@@ -97,12 +98,29 @@ SURROUNDINGS = [
                  prepare="silent_bus_at_a_path"),
     Surroundings("the same at an abstract address", prepare="silent_bus_at_an_abstract_address"),
     Surroundings("a stopped session bus", prepare="stopped_bus"),
+    # It took 25 s, libdbus's time for an answer.
+    Surroundings("a session bus that says nothing after the greeting",
+                 prepare="session_bus_silent_after_the_greeting"),
+    # Qt's bus thread was kept busy with the signals and its loop with the errors: the board
+    # stayed at "00".
+    Surroundings("a session bus that answers every call with an error and floods signals",
+                 prepare="hostile_session_bus", before_end="counting"),
     # Qt's bridge connects to the bus named on the root window as the window is first shown.
     Surroundings("a stopped accessibility bus named on the root window",
                  prepare="stopped_accessibility_bus_on_the_root_window"),
-    # Named by the session bus, it is connected to once the loop runs, which then blocks.
+    # Named by the session bus, it was connected to once the loop ran, which then blocked.
     Surroundings("a stopped accessibility bus named by the session bus",
-                 prepare="stopped_accessibility_bus_on_the_session_bus", before_end="blocked"),
+                 prepare="stopped_accessibility_bus_on_the_session_bus"),
+    # Qt connected as the window was first shown, which never came; after 25 s libdbus aborted.
+    Surroundings("an accessibility bus in AT_SPI_BUS_ADDRESS that says nothing after the greeting",
+                 prepare="accessibility_bus_silent_after_the_greeting"),
+    Surroundings("the same with QT_LINUX_ACCESSIBILITY_ALWAYS_ON",
+                 env={"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"},
+                 prepare="accessibility_bus_silent_after_the_greeting"),
+    Surroundings("the same named on the root window",
+                 prepare="accessibility_bus_silent_after_the_greeting_on_the_root_window"),
+    Surroundings("the same named by the session bus",
+                 prepare="accessibility_bus_silent_after_the_greeting_on_the_session_bus"),
     # D-Bus would start a bus of its own for the display, which would outlive the program.
     Surroundings("no session bus", env={"DBUS_SESSION_BUS_ADDRESS": None}),
     Surroundings("no fonts",
@@ -248,6 +266,13 @@ class EnvironmentsTest(harness.ProgramTest):
             harness.STARTUP_TIMEOUT, "the board in place")
         return window
 
+    def wait_counting(self, session, window):
+        """Waits until the title has counted from one second to the next."""
+        first = harness.wait_until(lambda: seconds_left(session.title(window)),
+                                   harness.STARTUP_TIMEOUT, "a countdown in the title")
+        harness.wait_until(lambda: seconds_left(session.title(window)) not in (None, first),
+                           harness.STARTUP_TIMEOUT, "the title to count on")
+
     def assertEnded(self, session, run, code, before):
         """The run ended with code, left no core file and nothing running."""
         status = run.process.wait(EXIT_TIMEOUT)
@@ -294,10 +319,9 @@ class EnvironmentsTest(harness.ProgramTest):
         before = processes.children()
         run = self.run_program(session, env, case.limits, descriptors=case.descriptors)
         if case.code == 0:
-            if case.before_end == "shown":
-                self.wait_shown(session, run)
-            else:
-                self.wait_blocked(session, run)
+            window = self.wait_shown(session, run)
+            if case.before_end == "counting":
+                self.wait_counting(session, window)
             run.process.signal(signal.SIGTERM)
         self.assertEnded(session, run, case.code, before)
         if case.code:
@@ -308,23 +332,6 @@ class EnvironmentsTest(harness.ProgramTest):
             self.assertRegex(self.own_lines(run)[0], case.message)
         else:
             self.assertEqual(self.own_lines(run), [])
-
-    def wait_blocked(self, session, run):
-        """Waits until the window is up and the loop has waited on a lock for half a second, as
-        it does when it waits for Qt's bus thread, never in the poll of an idle loop."""
-        session.find_window(run.process.pid)
-        since = None
-
-        def blocked():
-            nonlocal since
-            now = time.monotonic()
-            if "futex" not in procfs.waiting_in(run.process.pid):
-                since = None
-                return False
-            since = since or now
-            return now - since >= 0.5
-
-        harness.wait_until(blocked, harness.STARTUP_TIMEOUT, "the loop to block")
 
     def gone_display(self, session):
         # A display number that no server has; a real one gone leaves the same behind.
@@ -357,6 +364,33 @@ class EnvironmentsTest(harness.ProgramTest):
         daemon.signal(signal.SIGSTOP)
         self.undo.append(lambda: daemon.signal(signal.SIGCONT))
         return {"DBUS_SESSION_BUS_ADDRESS": session.env["DBUS_SESSION_BUS_ADDRESS"]}
+
+    def fake_bus(self, session, behaviour, **kwargs):
+        bus = fakebus.FakeBus(os.path.join(session.workdir, f"{behaviour}-bus"), behaviour,
+                              **kwargs)
+        self.undo.append(bus.close)
+        return bus
+
+    def session_bus_silent_after_the_greeting(self, session):
+        return {"DBUS_SESSION_BUS_ADDRESS": self.fake_bus(session, "silent").address}
+
+    def hostile_session_bus(self, session):
+        return {"DBUS_SESSION_BUS_ADDRESS": self.fake_bus(session, "hostile").address}
+
+    def accessibility_bus_silent_after_the_greeting(self, session):
+        return {"AT_SPI_BUS_ADDRESS": self.fake_bus(session, "silent").address}
+
+    def accessibility_bus_silent_after_the_greeting_on_the_root_window(self, session):
+        address = self.fake_bus(session, "silent").address
+        session.run("xprop", "-root", "-f", "AT_SPI_BUS", "8s", "-set", "AT_SPI_BUS", address)
+        harness.wait_until(lambda: address in session.run("xprop", "-root", "AT_SPI_BUS"),
+                           harness.STARTUP_TIMEOUT, "the accessibility bus on the root window")
+        return {}
+
+    def accessibility_bus_silent_after_the_greeting_on_the_session_bus(self, session):
+        silent = self.fake_bus(session, "silent")
+        naming = self.fake_bus(session, "naming", accessibility=silent.address)
+        return {"DBUS_SESSION_BUS_ADDRESS": naming.address}
 
     def stopped_accessibility_bus_on_the_root_window(self, session):
         return self.stopped_accessibility_bus(session, on_the_root_window=True)
