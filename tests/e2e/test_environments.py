@@ -1,10 +1,11 @@
 """End-to-end tests of the real program in the surroundings that a user may start it in, good and
-bad: no display or one that is gone, an unknown Qt platform, session and accessibility buses that
-never answer, stall after the greeting or answer with errors, none at all, tight limits,
-descriptors left open by the parent, no fonts; standard streams closed, full, without a reader or
-on /dev/full; Qt's own command-line options and requests to end in the first milliseconds. Each
-run on Xvfb with openbox gives its exit code and its line on stderr, leaves no core file and
-nothing running, and shows the window wherever one can be shown.
+bad: no display, one that is gone, refuses the program or has 8-bit colour, an unknown Qt
+platform, session and accessibility buses that never answer, stall after the greeting or answer
+with errors, none at all, tight limits, descriptors left open by the parent, no fonts; standard
+streams closed, full, without a reader or on /dev/full; Qt's own command-line options; requests to
+end in the first milliseconds; the X server killed at moments of the start. Each run on Xvfb with
+openbox gives its exit code and its line on stderr, leaves no core file and nothing running, and
+shows the window wherever one can be shown.
 
     python3 test_environments.py --program /path/to/Tikarol   (or TIKAROL_PROGRAM=...)
 """
@@ -45,6 +46,14 @@ CANNOT_SHOW = "^не может показать своё окно: "
 NO_DISPLAY = (CANNOT_SHOW + r"нет дисплея \(не задан ни DISPLAY, ни WAYLAND_DISPLAY\); "
               r"запустите программу в сеансе рабочего стола$")
 UNREACHABLE = CANNOT_SHOW + r'X-дисплей ":\d+" недоступен' + REACH_A_DESKTOP
+SERVER_ENDED = (r'^X-сервер дисплея ":\d+" завершил работу; запустите программу снова в '
+                r"работающем сеансе рабочего стола$")
+CLOSED = (r'^X-дисплей ":\d+" закрыл соединение программы \(так делает, например, xkill\), и её '
+          r"окна не стало$")
+REFUSED = (CANNOT_SHOW + r'X-дисплей ":\d+" отказал программе в соединении; проверьте, {keys} '
+           r"\(после su или sudo нужен файл пользователя, чей это сеанс\), и что сервер пускает "
+           r"этого пользователя \(xhost\)$")
+NO_AUTHORITY = "/nonexistent/Xauthority"
 
 
 @dataclasses.dataclass
@@ -58,6 +67,7 @@ class Surroundings:
     # What comes before SIGTERM: "shown", the window with its board; "counting", that and the
     # title counting from one second to the next.
     before_end: str = "shown"
+    server: dict = dataclasses.field(default_factory=dict)  # the X server's depth, authority
     descriptors: int = 0  # left open by the parent, beyond the standard streams
 
 
@@ -67,6 +77,18 @@ SURROUNDINGS = [
     Surroundings("a display whose server is gone", 1, UNREACHABLE, prepare="gone_display"),
     Surroundings("a Wayland display whose compositor is gone", 1,
                  CANNOT_SHOW + r'Wayland-дисплей "wayland-gone" недоступен' + REACH_A_DESKTOP, env={"DISPLAY": None, "WAYLAND_DISPLAY": "wayland-gone"}),
+    # As after su or sudo: the user's key is not where the program looks.
+    Surroundings("an X server that refuses the program, XAUTHORITY naming no file", 1,
+                 REFUSED.format(keys=f'что XAUTHORITY \\("{NO_AUTHORITY}"\\) называет файл с '
+                                     "ключом этого дисплея"),
+                 env={"XAUTHORITY": NO_AUTHORITY}, server={"authority": True}),
+    Surroundings("the same without XAUTHORITY and no key in the home folder", 1,
+                 REFUSED.format(keys=r"что в ~/\.Xauthority есть ключ этого дисплея"),
+                 env={"XAUTHORITY": None}, server={"authority": True}),
+    Surroundings("an X server with 8-bit colour", 1,
+                 CANNOT_SHOW + r'X-дисплей ":\d+" работает в 8-битном цвете, в котором Qt не '
+                 r"рисует \(окно осталось бы чёрным\); запустите X-сервер с глубиной цвета 16 "
+                 r"или 24 бита$", server={"depth": 8}),
     Surroundings("an unknown Qt platform", 1,
                  CANNOT_SHOW + r'QT_QPA_PLATFORM называет "nosuch", а такой платформы у Qt нет '
                  r"\(есть: [^)]*\bxcb\b[^)]*\); уберите переменную или назовите одну из них$",
@@ -167,6 +189,11 @@ TOOLKIT_OPTIONS = [
 # while it starts and the window is built; once the window is shown.
 MOMENTS = (("handled", 0), ("connecting", 0), ("connecting", 5), ("connecting", 15),
            ("shown", 0))
+
+# Milliseconds after the program's exec at which its X server is killed: before Qt connects,
+# while it reads the screens and builds the window (a core in Qt's reading of the screens at 13 to
+# 16 ms here, Qt's English lines at 18 to 30 ms), and after.
+SERVER_KILLED_AT_MS = (0, 5, 10, 12, 13, 14, 15, 16, 17, 18, 20, 22, 25, 30, 40, 60)
 
 
 @contextlib.contextmanager
@@ -300,7 +327,7 @@ class EnvironmentsTest(harness.ProgramTest):
             with self.subTest(case.name):
                 if case.limits.get(resource.RLIMIT_AS) and sanitized(self.program_path):
                     self.skipTest("AddressSanitizer needs the whole address space")
-                with harness.XSession(WIDTH, HEIGHT) as session:
+                with harness.XSession(WIDTH, HEIGHT, **case.server) as session:
                     self.check_surroundings(session, case)
 
     def check_surroundings(self, session, case):
@@ -459,6 +486,57 @@ class EnvironmentsTest(harness.ProgramTest):
         else:
             self.assertEqual(self.own_lines(run), [], run.lines())
 
+    # The X server
+
+    def test_server_killed_at_moments_of_the_start(self):
+        for at_ms in (*SERVER_KILLED_AT_MS, "shown"):
+            with self.subTest(at_ms=at_ms), harness.XSession(WIDTH, HEIGHT) as session:
+                before = processes.children()
+                run = self.run_program(session)
+                if at_ms == "shown":
+                    self.wait_shown(session, run)
+                else:
+                    # The moment itself is what is tested.
+                    time.sleep(max(0, run.process.exec_time + at_ms / 1000 - time.monotonic()))
+                kill_server(session)
+                self.assertEnded(session, run, 1, before)
+                # Gone before Qt reached it, it is the display that cannot be reached.
+                self.assertOneLine(run, SERVER_ENDED if at_ms == "shown"
+                                   else f"{UNREACHABLE}|{SERVER_ENDED}")
+
+    def test_connection_closed_by_the_server(self):
+        # As xkill has the server do to a program that the user takes for hung.
+        session = self.enterContext(harness.XSession(WIDTH, HEIGHT))
+        before = processes.children()
+        run = self.run_program(session)
+        window = self.wait_shown(session, run)
+        session.run("xkill", "-id", str(window))
+        self.assertEnded(session, run, 1, before)
+        self.assertOneLine(run, CLOSED)
+
+    def test_crash_while_the_server_is_gone(self):
+        # A crash that the X server's end brings about, as in Qt's reading of the screens, is
+        # told as that end; one while the server runs is the program's own, and dumps core.
+        for server_gone in (True, False):
+            with self.subTest(server_gone=server_gone), \
+                    harness.XSession(WIDTH, HEIGHT) as session:
+                before = processes.children()
+                run = self.run_program(session)
+                self.wait_shown(session, run)
+                if server_gone:
+                    # Stopped, it notices nothing before the fault.
+                    run.process.signal(signal.SIGSTOP)
+                    kill_server(session)
+                run.process.signal(signal.SIGSEGV)
+                run.process.signal(signal.SIGCONT)
+                if server_gone:
+                    self.assertEnded(session, run, 1, before)
+                    self.assertOneLine(run, SERVER_ENDED)
+                else:
+                    self.assertIsNotNone(run.process.wait(EXIT_TIMEOUT))
+                    self.assertTrue(run.process.describe_exit().startswith("killed by SIGSEGV"),
+                                    run.process.describe_exit())
+
     # The command line
 
     def test_toolkit_takes_no_options_from_the_command_line(self):
@@ -523,6 +601,21 @@ class EnvironmentsTest(harness.ProgramTest):
         run.process.signal(signal.SIGALRM)
         self.assertIsNotNone(run.process.wait(EXIT_TIMEOUT))
         self.assertEqual(run.process.describe_exit(), "killed by SIGALRM")
+
+
+def kill_server(session):
+    """Kills the session's X server as a crash would, and removes what it leaves in /tmp: its lock
+    file and its socket's file."""
+    display = session.env["DISPLAY"].lstrip(":")
+    session.xvfb.signal(signal.SIGKILL)
+    session.xvfb.wait(EXIT_TIMEOUT)
+    lock = f"/tmp/.X{display}-lock"
+    with contextlib.suppress(OSError):
+        with open(lock) as f:
+            if int(f.read().strip()) != session.xvfb.pid:
+                return  # another server's by now
+        for path in (lock, f"/tmp/.X11-unix/X{display}"):
+            os.unlink(path)
 
 
 def command_line(pid):

@@ -14,16 +14,28 @@ void ErrorOutputHold::Release() {}
 
 void ErrorOutputHold::Drop() {}
 
+int UnheldErrorOutput() {
+    return 2;
+}
+
 } // namespace vcl::platform
 
 #else
 
+#include <atomic>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 namespace vcl::platform {
+
+namespace {
+
+// The stderr that a hold keeps aside, for UnheldErrorOutput.
+std::atomic<int> keptAside = -1;
+
+} // namespace
 
 // The output goes into a file in memory, which never blocks a writer as a full pipe would.
 ErrorOutputHold::ErrorOutputHold() {
@@ -35,6 +47,7 @@ ErrorOutputHold::ErrorOutputHold() {
         if (m_kept >= 0) ::close(m_kept);
         m_stderr = m_kept = -1;
     }
+    keptAside = m_stderr;
 }
 
 void ErrorOutputHold::Release() {
@@ -51,9 +64,15 @@ void ErrorOutputHold::Drop() {
     if (m_kept < 0) return;
     std::fflush(stderr);
     ::dup2(m_stderr, STDERR_FILENO);
+    keptAside = -1;
     ::close(m_stderr);
     ::close(m_kept);
     m_stderr = m_kept = -1;
+}
+
+int UnheldErrorOutput() {
+    const int aside = keptAside;
+    return aside >= 0 ? aside : STDERR_FILENO;
 }
 
 } // namespace vcl::platform
