@@ -7,7 +7,8 @@ end in the first milliseconds; the X server killed at moments of the start. Each
 openbox gives its exit code and its line on stderr, leaves no core file and nothing running, and
 shows the window wherever one can be shown.
 
-    python3 test_environments.py --program /path/to/Tikarol   (or TIKAROL_PROGRAM=...)
+    TIKAROL_PARENT_DESCRIPTORS=/path/to/libtikarol_parent_descriptors.so \
+        python3 test_environments.py --program /path/to/Tikarol   (or TIKAROL_PROGRAM=...)
 """
 
 import contextlib
@@ -264,8 +265,6 @@ class EnvironmentsTest(harness.ProgramTest):
                        FAKETIME_DONT_FAKE_MONOTONIC="1")
         run_env.pop("QT_QPA_PLATFORM", None)
         if closed or descriptors:
-            if not os.path.exists(PARENT_DESCRIPTORS):
-                self.skipTest("TIKAROL_PARENT_DESCRIPTORS names no library")
             run_env["LD_PRELOAD"] = f"{PARENT_DESCRIPTORS} {FAKETIME_LIBRARY}"
             run_env.update(TIKAROL_CLOSED_STREAMS=closed,
                            TIKAROL_OPEN_DESCRIPTORS=str(descriptors))
@@ -627,4 +626,7 @@ def command_line(pid):
 
 
 if __name__ == "__main__":
+    if not os.path.exists(PARENT_DESCRIPTORS):
+        raise SystemExit("no library to preload in TIKAROL_PARENT_DESCRIPTORS: "
+                         f"{PARENT_DESCRIPTORS!r}")
     harness.main()
