@@ -7,7 +7,7 @@ import shutil
 import sys
 import subprocess
 import unittest
-from typing import NoReturn
+from typing import Any, NoReturn
 
 from . import bus, x11
 from .clock import DECEMBER_CLOCK, FAKETIME_LIBRARY, faked_clock
@@ -59,8 +59,8 @@ class XSession(x11.XSession):
     everything started goes away."""
 
     def __init__(self, width: int, height: int, desktop: str = "openbox",
-                 monitors: list[x11.Rect] | str | None = None):
-        super().__init__(width, height, desktop, font_cache=False, monitors=monitors)
+                 monitors: list[x11.Rect] | str | None = None, **server: Any):
+        super().__init__(width, height, desktop, font_cache=False, monitors=monitors, **server)
 
     def launch(self, program: str, clock: str | int, zone: str = "UTC") -> Program:
         """Starts program with its wall clock starting at clock: a local time of zone such as

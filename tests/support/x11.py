@@ -22,12 +22,15 @@ class XSession(Session, WindowReader, UserActions):
     monitors, [(x, y, width, height)] with the primary first, declares monitors on one Xvfb screen
     that spans them all (`xrandr --setmonitor`), as two monitors side by side or one above the
     other are to X clients; without it the screen is one monitor of width x height. "none" starts
-    the desktop with every monitor switched off (monitors_on() brings one back)."""
+    the desktop with every monitor switched off (monitors_on() brings one back). depth is the
+    screen's bits a pixel; with authority, the server lets in only clients with the key that the
+    session's XAUTHORITY holds."""
 
     platform = "xcb"
 
     def __init__(self, width: int = 1920, height: int = 1080, desktop: str = "openbox",
-                 font_cache: bool = True, monitors: list[Rect] | str | None = None):
+                 font_cache: bool = True, monitors: list[Rect] | str | None = None,
+                 depth: int = 24, authority: bool = False):
         if monitors and monitors != "none":
             width = max(x + w for x, _, w, _ in monitors)
             height = max(y + h for _, y, _, h in monitors)
@@ -36,11 +39,18 @@ class XSession(Session, WindowReader, UserActions):
         self.font_cache = font_cache
         self.monitors = monitors
         self.primary = (0, 0, width, height) if not monitors or monitors == "none" else monitors[0]
+        self.depth = depth
+        self.authority = os.path.join(self.workdir, "Xauthority") if authority else None
         self.xvfb: Process | None = None
 
     def open(self) -> None:
-        self.xvfb, display = xserver.start_xvfb(self.start, self.width, self.height)
+        if self.authority:
+            xserver.write_authority(self.authority)
+        self.xvfb, display = xserver.start_xvfb(self.start, self.width, self.height, self.depth,
+                                                self.authority)
         self.env = self.session_env(DISPLAY=display, XDG_RUNTIME_DIR=self.workdir)
+        if self.authority:
+            self.env["XAUTHORITY"] = self.authority
         if self.monitors == "none":
             self.monitors_off()
         elif self.monitors:

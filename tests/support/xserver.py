@@ -2,6 +2,7 @@
 
 import os
 import select
+import struct
 import subprocess
 from collections.abc import Callable, Mapping, Sequence
 
@@ -10,15 +11,19 @@ from .processes import STARTUP_TIMEOUT, TOOL_TIMEOUT, Process, output, wait_unti
 Rect = tuple[int, int, int, int]  # (x, y, width, height), or (left, top, right, bottom)
 
 
-def start_xvfb(start: Callable[..., Process], width: int, height: int) -> tuple[Process, str]:
+def start_xvfb(start: Callable[..., Process], width: int, height: int, depth: int = 24,
+               authority: str | None = None) -> tuple[Process, str]:
     """Xvfb on a free display, started by start (a session's): its process and the display's
-    name."""
+    name. With an authority file (write_authority), it lets in only the clients that have its
+    key."""
     # -displayfd: Xvfb picks a free display and writes its number once it accepts clients.
     # -noreset: the monitors declared before the desktop comes stay when the last client goes.
     read_end, write_end = os.pipe()
-    xvfb = start(["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{width}x{height}x24",
-                  "-nolisten", "tcp", "-noreset"], env=os.environ, pass_fds=(write_end,),
-                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    access = ["-auth", authority] if authority else []
+    xvfb = start(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+                  f"{width}x{height}x{depth}", "-nolisten", "tcp", "-noreset", *access],
+                 env=os.environ, pass_fds=(write_end,), stdout=subprocess.DEVNULL,
+                 stderr=subprocess.DEVNULL)
     os.close(write_end)
     with os.fdopen(read_end) as pipe:
         readable, _, _ = select.select([pipe], [], [], STARTUP_TIMEOUT)
@@ -26,6 +31,19 @@ def start_xvfb(start: Callable[..., Process], width: int, height: int) -> tuple[
     if not number:
         raise RuntimeError(f"Xvfb gave no display number ({xvfb.describe_exit()})")
     return xvfb, ":" + number
+
+
+def write_authority(path: str) -> None:
+    """An X authority file with one key that opens every display of this machine (an entry of
+    the family "wild" with neither address nor display number), as X clients and Xvfb read it."""
+    def counted(data: bytes) -> bytes:
+        return struct.pack(">H", len(data)) + data
+
+    family_wild = 0xffff
+    entry = (struct.pack(">H", family_wild) + counted(b"") + counted(b"")
+             + counted(b"MIT-MAGIC-COOKIE-1") + counted(os.urandom(16)))
+    with open(os.open(path, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600), "wb") as f:
+        f.write(entry)
 
 
 def _xrandr(env: Mapping[str, str], *args: str) -> None:

@@ -88,7 +88,11 @@ bool showQuiet(QWidget &window) {
     window.show();
     if (!QTest::qWaitForWindowExposed(&window)) return false;
     QuietPropertyEcho(&window);
-    return QTest::qWaitFor([&] { return !selectsPropertyChanges(window); });
+    if (!QTest::qWaitFor([&] { return !selectsPropertyChanges(window); })) return false;
+    // The events the server sent before it took the change (the window manager's properties as it
+    // maps the window, later on a loaded machine) are handled before anyone counts.
+    roundTrip();
+    return true;
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "Limits.h"
 #include "Memory.h"
 #include "Report.h"
+#include "StandardStreams.h"
 #include "WindowSystem.h"
 
 #include <QApplication>
@@ -24,25 +25,18 @@ namespace {
 std::atomic<bool> toolkitRunning = false;
 std::atomic<platform::ErrorOutputHold *> startOutput = nullptr;
 QtMessageHandler toolkitHandler = nullptr;
+// Set while a Startup exists: an exit meanwhile is not the program's own ordinary end, which
+// comes once main has returned.
+std::atomic<bool> starting = false;
 
-// The platforms that the toolkit lists in its message on a failed start.
-QStringList platformsListedIn(const QString &toolkitMessage) {
-    static const QLatin1String intro("Available platform plugins are: ");
-    const qsizetype at = toolkitMessage.indexOf(intro);
-    if (at < 0) return {};
-    QString list = toolkitMessage.mid(at + intro.size()).section('\n', 0, 0).trimmed();
-    if (list.endsWith('.')) list.chop(1);
-    return list.split(QStringLiteral(", "), Qt::SkipEmptyParts);
-}
-
-// Why no window system started, from the toolkit's message on it.
-QString windowSystemFailure(const QString &toolkitMessage) {
-    const QStringList available = platformsListedIn(toolkitMessage);
+// Why no window system started, as the toolkit was asked for one.
+QString windowSystemFailure() {
+    const QStringList available = platform::AvailablePlatforms();
     QStringList asked;
     const QString requested = qEnvironmentVariable("QT_QPA_PLATFORM");
     for (const QString &entry : requested.split(';', Qt::SkipEmptyParts)) {
         const QString name = entry.section(':', 0, 0).toLower();
-        // Without a list the toolkit found no platform at all.
+        // Without any platform the toolkit found none at all: what is wrong is not the name.
         if (!available.isEmpty() && !available.contains(name))
             return QStringLiteral("QT_QPA_PLATFORM называет \"%1\", а такой платформы у Qt "
                                   "нет (есть: %2); уберите переменную или назовите одну из них")
@@ -50,6 +44,10 @@ QString windowSystemFailure(const QString &toolkitMessage) {
         asked << name;
     }
     return platform::WindowSystemProblem(asked);
+}
+
+QString cannotShow(const QString &why) {
+    return QStringLiteral("не может показать своё окно: ") + why;
 }
 
 [[noreturn]] void failStart(const QString &problem) {
@@ -61,46 +59,69 @@ QString windowSystemFailure(const QString &toolkitMessage) {
 }
 
 void onMessage(QtMsgType type, const QMessageLogContext &context, const QString &message) {
+    // Whatever the toolkit says once its window system has gone, on any of its threads, follows
+    // from that.
+    if (toolkitRunning && type != QtDebugMsg && type != QtInfoMsg) {
+        const QString lost = platform::WindowSystemLost();
+        if (!lost.isEmpty()) failStart(lost);
+    }
     if (type == QtFatalMsg)
         failStart(!toolkitRunning && QGuiApplication::platformName().isEmpty()
-                      ? QStringLiteral("не может показать своё окно: ") +
-                            windowSystemFailure(message)
+                      ? cannotShow(windowSystemFailure())
                       : message);
-    // The program starts no thread of its own: each of the toolkit's is one that the window
-    // waits for (its events, its bus), so without it the window would never come or answer.
-    static const QLatin1String threadFailed("QThread::start: Thread creation error");
-    if (message.startsWith(threadFailed))
-        failStart(QStringLiteral("не удалось запустить поток%1; ограничения адресного "
-                                 "пространства (ulimit -v) или стека (ulimit -s) не оставляют для "
-                                 "него места")
-                      .arg(message.mid(threadFailed.size())));
+    // The start has made sure that threads start; one of the toolkit's that still does not is
+    // one that the window waits for (its events, its bus), so without it the window would never
+    // come or answer.
+    if (message.startsWith(QLatin1String("QThread::start: Thread creation error"))) {
+        const QString room = platform::ThreadRoom();
+        failStart(!room.isEmpty() ? room : QStringLiteral("не удалось запустить поток Qt"));
+    }
     toolkitHandler(type, context, message);
+}
+
+// The toolkit ends the process by itself where it finds its window system gone: during the
+// start with nothing more said, and once it runs after a message of its own.
+void onExit() {
+    if (!starting) return;
+    if (!toolkitRunning) failStart(cannotShow(windowSystemFailure()));
+    const QString lost = platform::WindowSystemLost();
+    if (!lost.isEmpty()) failStart(lost);
 }
 
 } // namespace
 
 Startup::Startup(int argc, char **argv) {
+    platform::SecureStandardStreams();
     platform::HearEndRequestsFromStart();
     platform::TuneAllocator();
     static char fallbackName[] = "Tikarol";
     m_argv[0] = argc > 0 && argv[0] && *argv[0] ? argv[0] : fallbackName;
     SetProgramName(QString::fromLocal8Bit(m_argv[0]));
 
-    const QString limits = platform::RaiseLimits();
-    if (!limits.isEmpty()) failStart(limits);
+    for (const QString &problem : {platform::RaiseLimits(), platform::ThreadRoom()})
+        if (!problem.isEmpty()) failStart(problem);
     platform::AvoidSilentSessionBus();
 
+    starting = true;
+    std::atexit(onExit);
+    platform::EndCrashesOfAGoneDisplay(ProblemLine(platform::DisplayServerEnded()));
     toolkitHandler = qInstallMessageHandler(onMessage);
     {
         platform::ErrorOutputHold hold;
         startOutput = &hold;
         m_toolkit = std::make_unique<QApplication>(m_argc, m_argv);
+        const QString drawing = platform::WindowSystemCannotDraw();
+        if (!drawing.isEmpty()) failStart(cannotShow(drawing));
         toolkitRunning = true;
         startOutput = nullptr;
     }
     platform::AvoidSilentAccessibilityBus();
 }
 
-Startup::~Startup() = default;
+Startup::~Startup() {
+    // The toolkit goes next: what it says from now on is of its end.
+    toolkitRunning = false;
+    starting = false;
+}
 
 } // namespace vcl

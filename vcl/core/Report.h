@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 namespace vcl {
@@ -11,5 +12,8 @@ void SetProgramName(const QString &path);
 // Tells the user of a problem with the program's surroundings in one line on stderr, after the
 // program's name: what could not be done and what to do.
 void ReportProblem(const QString &problem);
+
+// The line that ReportProblem writes, for a writer that cannot format it when it writes.
+QByteArray ProblemLine(const QString &problem);
 
 } // namespace vcl

@@ -76,6 +76,14 @@ constexpr unsigned GraceSeconds = 3;
 
 constexpr int EndSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
+void handle(int signum, void (*handler)(int)) {
+    struct sigaction action = {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(signum, &action, nullptr);
+}
+
 void endNow(int) {
     _exit(0);
 }
@@ -87,19 +95,13 @@ void onSignal(int) {
     const char byte = 1;
     [[maybe_unused]] const ssize_t written = ::write(signalPipe[1], &byte, 1);
     if (heardFromStart && !graceRunning) {
-        // Once, so that repeated requests do not put the end off.
+        // Once, so that repeated requests do not put the end off. Only from now on is SIGALRM
+        // the end of the grace: one sent by someone else before keeps its default meaning.
         graceRunning = 1;
+        handle(SIGALRM, endNow);
         alarm(GraceSeconds);
     }
     errno = saved;
-}
-
-void handle(int signum, void (*handler)(int)) {
-    struct sigaction action = {};
-    action.sa_handler = handler;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(signum, &action, nullptr);
 }
 
 bool openPipe() {
@@ -110,7 +112,6 @@ bool openPipe() {
 
 void HearEndRequestsFromStart() {
     heardFromStart = 1;
-    handle(SIGALRM, endNow);
     for (int s : EndSignals)
         handle(s, onSignal);
     // Now, while the open-file limit cannot yet have been reached.

@@ -1,5 +1,7 @@
 #include "ErrorOutput.h"
 
+#include "StandardStreams.h"
+
 #ifdef _WIN32
 
 namespace vcl::platform {
@@ -12,10 +14,15 @@ void ErrorOutputHold::Release() {}
 
 void ErrorOutputHold::Drop() {}
 
+int UnheldErrorOutput() {
+    return 2;
+}
+
 } // namespace vcl::platform
 
 #else
 
+#include <atomic>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -25,11 +32,8 @@ namespace vcl::platform {
 
 namespace {
 
-void writeAll(int fd, const char *data, size_t size) {
-    for (ssize_t written; size > 0 && (written = ::write(fd, data, size)) > 0;
-         size -= size_t(written))
-        data += written;
-}
+// The stderr that a hold keeps aside, for UnheldErrorOutput.
+std::atomic<int> keptAside = -1;
 
 } // namespace
 
@@ -43,6 +47,7 @@ ErrorOutputHold::ErrorOutputHold() {
         if (m_kept >= 0) ::close(m_kept);
         m_stderr = m_kept = -1;
     }
+    keptAside = m_stderr;
 }
 
 void ErrorOutputHold::Release() {
@@ -51,7 +56,7 @@ void ErrorOutputHold::Release() {
     char buffer[4096];
     off_t at = 0;
     for (ssize_t size; (size = ::pread(m_kept, buffer, sizeof buffer, at)) > 0; at += size)
-        writeAll(m_stderr, buffer, size_t(size));
+        WriteWithoutWaiting(m_stderr, buffer, size_t(size));
     Drop();
 }
 
@@ -59,9 +64,15 @@ void ErrorOutputHold::Drop() {
     if (m_kept < 0) return;
     std::fflush(stderr);
     ::dup2(m_stderr, STDERR_FILENO);
+    keptAside = -1;
     ::close(m_stderr);
     ::close(m_kept);
     m_stderr = m_kept = -1;
+}
+
+int UnheldErrorOutput() {
+    const int aside = keptAside;
+    return aside >= 0 ? aside : STDERR_FILENO;
 }
 
 } // namespace vcl::platform

@@ -19,4 +19,9 @@ private:
     int m_kept = -1;
 };
 
+// The descriptor that reaches the process's stderr past a hold: the one a hold keeps aside while
+// it lasts, else stderr itself. Safe in a signal handler, for a line that must be seen whatever
+// the process was doing.
+int UnheldErrorOutput();
+
 } // namespace vcl::platform
