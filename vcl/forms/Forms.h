@@ -68,6 +68,8 @@ public:
     // has the keyboard's (AccessibleFocusModel::Current).
     TControl *AccessibleFocus() const;
 
+    // Runs as the window is first shown, and again whenever the primary screen has changed its
+    // size or place under the shown window: it lays the window out for the screen.
     TNotifyEvent OnShow;
 
 protected:
