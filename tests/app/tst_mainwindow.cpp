@@ -270,6 +270,11 @@ void MainWindowTest::noScreenAtStart() {
     QCOMPARE(board, QPoint(455, 391));
 }
 
+// Long enough for the window to have followed a change of the screens, had it any to follow.
+void waitForTheScreensToSettle() {
+    QTest::qWait(int(2 * WindowPlacement::SettlingTime.count()));
+}
+
 // The layout after FormShow for a screen: the window's bounds, the three panels and how far the
 // content scrolls (0: no scroll bar).
 struct Layout {
@@ -355,7 +360,7 @@ void MainWindowTest::sameScreenMovesNothing() {
     TForm1 &f = p.form();
     f.Panel1->SetLeft(1);
     primary.set(QRect(0, 0, 1280, 1024));
-    QTest::qWait(50);
+    waitForTheScreensToSettle();
     QCOMPARE(f.Panel1->Left(), 1);
     QCOMPARE(f.geometry(), QRect(0, 0, 1280, 1024));
 }
@@ -369,7 +374,7 @@ void MainWindowTest::screenChangedWhileMinimised() {
     p.app.Minimize();
     QTRY_VERIFY(f.Minimized());
     primary.set(QRect(0, 0, 1024, 768));
-    QTest::qWait(50);
+    waitForTheScreensToSettle();
     QCOMPARE(leftTop(f.Panel1), QPoint(135, 363));
     p.app.Restore();
     QTRY_COMPARE(layoutOf(f), (Layout{{0, 0, 1024, 768}, {7, 235}, {215, 207}, {837, 8}, 0}));
@@ -396,9 +401,9 @@ void MainWindowTest::displayChangeCoversTheScreenAgain() {
     Program p;
     p.show();
     TForm1 &f = p.form();
-    QTest::qWait(50); // the show has settled
+    waitForTheScreensToSettle(); // after the show
     f.setGeometry(movedTo);
-    QTest::qWait(50);
+    waitForTheScreensToSettle();
     QCOMPARE(f.geometry(), movedTo); // not without being told
 #ifdef Q_OS_WIN
     if (message) {

@@ -14,6 +14,9 @@ namespace vcl {
 WindowPlacement::WindowPlacement(QWidget *window, std::function<void()> layOut)
     : QObject(window), m_window(window), m_layOut(std::move(layOut)) {
     window->installEventFilter(this);
+    m_settling.setSingleShot(true);
+    m_settling.setInterval(SettlingTime);
+    connect(&m_settling, &QTimer::timeout, this, &WindowPlacement::followScreen);
 }
 
 void WindowPlacement::ShowFirst(TWindowState state, bool stayOnTop) {
@@ -79,17 +82,11 @@ void WindowPlacement::layOut() {
     if (m_layOut) m_layOut();
 }
 
-// Queued, so that Qt has taken in every change of its screens, and once for a burst of them.
+// Once a burst of changes has settled, as a monitor docked or undocked makes several: laid out
+// for each step on the way, the window would be left where the window manager, still taking in
+// the same changes, had put it for a step that no longer holds.
 void WindowPlacement::followScreenSoon() {
-    if (m_followSoon) return;
-    m_followSoon = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_followSoon = false;
-            followScreen();
-        },
-        Qt::QueuedConnection);
+    m_settling.start();
 }
 
 void WindowPlacement::followScreen() {

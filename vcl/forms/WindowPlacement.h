@@ -2,7 +2,9 @@
 
 #include <QObject>
 #include <QRect>
+#include <QTimer>
 
+#include <chrono>
 #include <functional>
 
 class QWidget;
@@ -30,6 +32,9 @@ public:
     // Minimises the shown window; full screen and the geometry stay for the restore.
     void Minimize();
 
+    // How long the screens stay unchanged before the window is laid out again for them.
+    static constexpr std::chrono::milliseconds SettlingTime{300};
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -47,7 +52,7 @@ private:
     bool m_shownRan = false;
     bool m_exposed = false;
     bool m_waitingForScreen = false;
-    bool m_followSoon = false;
+    QTimer m_settling;
     bool m_stayOnTop = false;
 };
 
