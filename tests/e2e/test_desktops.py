@@ -1,7 +1,7 @@
 """The window on one real desktop, started once: it covers the screen, full screen and above,
 stays above a window opened later, minimises by its own button into the taskbar entry, which
-counts and brings it back, and ends on the desktop's close with exit code 0. Started again, it
-follows the primary monitor as it changes.
+counts and brings it back, as an activation does too, and ends on the desktop's close with exit
+code 0. Started again, it follows the primary monitor as it changes.
 
     python3 test_desktops.py --desktop icewm --program /path/to/Tikarol [--artifacts DIR]
 
@@ -156,6 +156,13 @@ class DesktopTest(harness.ProgramTest):
                 self.assertCovers(session, window, "after the restore")
                 self.board_drawn(session, "after the restore")
                 self.check_above_a_later_window(session, "after the restore")
+                if session.taskbar_strip():
+                    # The other way back, with the pointer still on the minimise button: a
+                    # window switcher or a key of the desktop's activates the window.
+                    self.minimise_by_own_button(session, window)
+                    self.restore_by_activation(session, window)
+                    self.assertCovers(session, window, "after a restore by activation")
+                    self.board_drawn(session, "after a restore by activation")
             self.close_by_desktop(session, window, program)
 
     def test_primary_monitor(self):
@@ -324,6 +331,9 @@ class DesktopTest(harness.ProgramTest):
 
     def minimise_by_own_button(self, session, window):
         x = WIDTH - BUTTON_LEFTS["minimise"]
+        # From the panel's strip below the buttons, so that a pointer resting on the button from
+        # the last minimise moves onto it again.
+        session.mouse_move(x + 10, 60)
         session.mouse_move(x + 10, 30)
         harness.wait_until(lambda: session.screenshot().pixel(x, BUTTON_TOP) == BUTTON_GREEN,
                            TIMEOUT, "the minimise button to light up")
@@ -353,6 +363,12 @@ class DesktopTest(harness.ProgramTest):
             self.assertEqual(session.wm_state(window), "Iconic")
             session.mouse_move((entry[0] + entry[2]) // 2, (entry[1] + entry[3]) // 2)
             session.click()
+        harness.wait_until(lambda: session.wm_state(window) == "Normal"
+                           and session.window_info(window).get("Map State") == "IsViewable",
+                           TIMEOUT, "the window to come back")
+
+    def restore_by_activation(self, session, window):
+        session.activate(window)  # _NET_ACTIVE_WINDOW, as wmctrl -ia sends it
         harness.wait_until(lambda: session.wm_state(window) == "Normal"
                            and session.window_info(window).get("Map State") == "IsViewable",
                            TIMEOUT, "the window to come back")

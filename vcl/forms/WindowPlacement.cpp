@@ -3,6 +3,7 @@
 #include "Environment.h"
 #include "Launch.h"
 #include "PropertyEcho.h"
+#include "ServerComposition.h"
 #include "WindowManager.h"
 
 #include <QShowEvent>
@@ -117,6 +118,15 @@ void WindowPlacement::comeBack() {
     if (m_stayOnTop) platform::RestateAbove(m_window);
     // The screen may have changed while the window was away, or the system moved it.
     followScreenSoon();
+    // A pointer already over the window had its cursor set before it came back.
+    if (m_redrawOnEnter && m_window->underMouse()) redrawSoon();
+}
+
+// Queued: after the window under the pointer has set its cursor.
+void WindowPlacement::redrawSoon() {
+    m_redrawOnEnter = false;
+    QMetaObject::invokeMethod(
+        this, [this] { platform::RedrawComposedWindow(m_window); }, Qt::QueuedConnection);
 }
 
 bool WindowPlacement::eventFilter(QObject *watched, QEvent *event) {
@@ -136,10 +146,16 @@ bool WindowPlacement::eventFilter(QObject *watched, QEvent *event) {
                 layOut();
             }
         }
-    } else if (watched == m_window->windowHandle() && event->type() == QEvent::Expose) {
-        const bool exposed = m_window->windowHandle()->isExposed();
-        if (exposed && !m_exposed) comeBack();
-        m_exposed = exposed;
+    } else if (watched == m_window->windowHandle()) {
+        if (event->type() == QEvent::Expose) {
+            const bool exposed = m_window->windowHandle()->isExposed();
+            if (exposed && !m_exposed) comeBack();
+            // Back again, the window is drawn once more where the server composes it.
+            if (!exposed && m_exposed) m_redrawOnEnter = true;
+            m_exposed = exposed;
+        } else if (event->type() == QEvent::Enter && m_redrawOnEnter && m_exposed) {
+            redrawSoon();
+        }
     }
     return false;
 }

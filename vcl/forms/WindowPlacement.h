@@ -44,6 +44,7 @@ private:
     void followScreen();
     void followScreenSoon();
     void comeBack();
+    void redrawSoon();
 
     QWidget *m_window;
     std::function<void()> m_layOut;
@@ -54,6 +55,7 @@ private:
     bool m_waitingForScreen = false;
     QTimer m_settling;
     bool m_stayOnTop = false;
+    bool m_redrawOnEnter = false;
 };
 
 } // namespace vcl
