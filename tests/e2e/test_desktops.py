@@ -1,7 +1,8 @@
 """The window on one real desktop, started once: it covers the screen, full screen and above,
 stays above a window opened later, minimises by its own button into the taskbar entry, which
 counts and brings it back, as an activation does too, and ends on the desktop's close with exit
-code 0. Started again, it follows the primary monitor as it changes.
+code 0. Started again, it follows the primary monitor as it changes, and keeps its states when
+another window manager takes over.
 
     python3 test_desktops.py --desktop icewm --program /path/to/Tikarol [--artifacts DIR]
 
@@ -18,7 +19,7 @@ import sys
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 from support import harness  # noqa: E402
-from support import bus, clock, desktops, wayland, xevents  # noqa: E402
+from support import bus, clock, desktops, wayland, xdesktops, xevents  # noqa: E402
 from support.clock import DECEMBER_TITLE  # noqa: E402
 from support.layout import (BUTTON_GREEN, BUTTON_LEFTS, BUTTON_TOP,  # noqa: E402
                             board_problems, button_problems)
@@ -245,6 +246,52 @@ class DesktopTest(harness.ProgramTest):
                          "the window's states changed meanwhile")
         self.board_drawn(session, "after another monitor changed", area=session.primary,
                          buttons=True)
+
+    def test_window_manager_replaced(self):
+        """Another window manager takes over, as `xfwm4 --replace` does: the window stays over
+        the screen, full screen and above, and drawn."""
+        if desktops.DESKTOPS[DESKTOP].wayland:
+            self.skipTest(f"{DESKTOP} is a Wayland compositor")
+        if not xdesktops.can_replace(DESKTOP):
+            self.skipTest(f"{DESKTOP} cannot take over from a running window manager")
+        with harness.XSession(WIDTH, HEIGHT, DESKTOP) as session:
+            program, window = self.launch(session)
+            self.window = window
+            harness.wait_until(lambda: DECEMBER_TITLE.match(session.title(window) or ""), TIMEOUT,
+                               "a countdown title")
+            self.assertCovers(session, window, "at the start")
+            xdesktops.replace_window_manager(session)
+            when = "once another window manager has taken over"
+            self.assertCovers(session, window, when)
+            panel_below = desktops.DESKTOPS[DESKTOP].panel_below_when_replaced
+            if not panel_below:
+                print(f"{DESKTOP}: its new panel comes above the window; not checked")
+            self.board_drawn(session, when, around=panel_below)
+            self.check_above_a_later_window(session, when)
+            program.send_signal(signal.SIGTERM)
+            self.assertEqual(program.wait_exit(TIMEOUT), 0, program.log())
+
+    def test_primary_output(self):
+        """On Wayland the window is full screen on the primary output, the first that the
+        compositor announces, wherever it lies."""
+        if DESKTOP != "sway":
+            self.skipTest("sway is the compositor here that has several outputs and tells where "
+                          "its windows lie")
+        for name, outputs in ARRANGEMENTS:
+            with self.subTest(name), desktops.desktop(DESKTOP, 0, 0, outputs=outputs) as session:
+                program = self.start_on_wayland(session)
+                node = harness.wait_until(lambda: self.counting_node(session, program), TIMEOUT,
+                                          "a window counting down")
+                rect = node["rect"]
+                self.assertEqual((rect["x"], rect["y"], rect["width"], rect["height"]),
+                                 session.primary)
+                self.assertEqual(node.get("fullscreen_mode"), 1, "full screen")
+                x, y, width, height = session.primary
+                self.board_drawn(session, f"on the primary output, {name}",
+                                 area=(x, y, width, height),
+                                 take=lambda: harness.Screenshot(session.screenshot_ppm()))
+                program.signal(signal.SIGTERM)
+                self.assertIsNotNone(program.wait(TIMEOUT), "still running after SIGTERM")
 
     def test_output_mode_changes(self):
         """On Wayland the primary output changes its resolution under the running program: the

@@ -62,6 +62,12 @@ void WindowPlacement::ShowFirst(TWindowState state, bool stayOnTop) {
     }
     if (m_window->windowHandle()) m_window->windowHandle()->installEventFilter(this);
     platform::QuietPropertyEcho(m_window);
+    // A window manager that takes over from another may not keep the states that the last one
+    // gave the window (xfwm4 --replace drops above).
+    if (stayOnTop)
+        platform::WatchWindowManager(this, [this] {
+            if (m_exposed) platform::RestateAbove(m_window);
+        });
 }
 
 void WindowPlacement::Minimize() {
