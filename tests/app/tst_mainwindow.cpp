@@ -1,6 +1,7 @@
 #include "Environment.h"
 #include "Program.h"
 
+#include <QAbstractEventDispatcher>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -407,9 +408,14 @@ void MainWindowTest::displayChangeCoversTheScreenAgain() {
     QCOMPARE(f.geometry(), movedTo); // not without being told
 #ifdef Q_OS_WIN
     if (message) {
-        // Posted to the thread, as the offscreen platform makes no native windows to send it to.
-        const WPARAM parameter = message == WM_SETTINGCHANGE ? SPI_SETWORKAREA : 0;
-        PostThreadMessageW(GetCurrentThreadId(), UINT(message), parameter, 0);
+        // Handed to the filters as Qt hands them a window's messages: the offscreen platform makes
+        // no native windows to send them to, and Windows posts none whose parameter is a pointer.
+        MSG msg{};
+        msg.message = UINT(message);
+        msg.wParam = message == WM_SETTINGCHANGE ? SPI_SETWORKAREA : 0;
+        qintptr result = 0;
+        QAbstractEventDispatcher::instance()->filterNativeEvent("windows_generic_MSG", &msg,
+                                                               &result);
     }
 #endif
     if (!message) primary.set(QRect(0, 0, 1920, 1080));

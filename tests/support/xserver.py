@@ -82,15 +82,21 @@ def monitors_on(env: Mapping[str, str], width: int, height: int) -> None:
     set_output_mode(env, width, height)
 
 
-def set_output_mode(env: Mapping[str, str], width: int, height: int) -> None:
-    """Gives Xvfb's one output a mode of width x height (at most the screen's size), as a monitor
-    of another resolution; the monitor that RandR makes of the output follows."""
+def add_output_mode(env: Mapping[str, str], width: int, height: int) -> str:
+    """Offers Xvfb's one output a mode of width x height besides its own; returns its name."""
     mode = f"{width}x{height}"
     if not re.search(rf"^\s+{mode}\s", output(env, "xrandr"), re.MULTILINE):
         # Xvfb knows only the mode of its screen's size; any timings serve it.
         _xrandr(env, "--newmode", mode, "60", str(width), str(width + 1), str(width + 2),
                 str(width + 3), str(height), str(height + 1), str(height + 2), str(height + 3))
         _xrandr(env, "--addmode", "screen", mode)
+    return mode
+
+
+def set_output_mode(env: Mapping[str, str], width: int, height: int) -> None:
+    """Gives Xvfb's one output a mode of width x height (at most the screen's size), as a monitor
+    of another resolution; the monitor that RandR makes of the output follows."""
+    mode = add_output_mode(env, width, height)
     _xrandr(env, "--output", "screen", "--mode", mode)
     wait_until(lambda: re.search(rf"screen {width}/\d+x{height}/\d+\+0\+0",
                                  output(env, "xrandr", "--listmonitors")),

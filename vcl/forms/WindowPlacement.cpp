@@ -1,5 +1,6 @@
 #include "WindowPlacement.h"
 
+#include "DisplayChanges.h"
 #include "Environment.h"
 #include "Launch.h"
 #include "PropertyEcho.h"
@@ -115,6 +116,7 @@ void WindowPlacement::followScreen() {
     layOut();
     if ((m_window->windowState() & kept) != kept)
         m_window->setWindowState(m_window->windowState() | kept);
+    platform::TakeInNewPlacement(m_window);
     if (m_stayOnTop) platform::RestateAbove(m_window);
 }
 

@@ -6,6 +6,7 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
+#include <QWidget>
 
 #include <windows.h>
 
@@ -44,6 +45,11 @@ void WatchDisplayChanges(QObject *context, std::function<void()> changed) {
     new DisplayWatch(context, std::move(changed));
 }
 
+void TakeInNewPlacement(QWidget *window) {
+    SetWindowPos(HWND(window->winId()), nullptr, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+}
+
 } // namespace vcl::platform
 
 #else
@@ -51,6 +57,8 @@ void WatchDisplayChanges(QObject *context, std::function<void()> changed) {
 namespace vcl::platform {
 
 void WatchDisplayChanges(QObject *, std::function<void()>) {}
+
+void TakeInNewPlacement(QWidget *) {}
 
 } // namespace vcl::platform
 

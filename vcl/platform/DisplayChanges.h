@@ -3,6 +3,7 @@
 #include <functional>
 
 class QObject;
+class QWidget;
 
 namespace vcl::platform {
 
@@ -13,5 +14,11 @@ namespace vcl::platform {
 // Elsewhere the window manager places the windows and the toolkit's screens tell all; it never
 // calls.
 void WatchDisplayChanges(QObject *context, std::function<void()> changed);
+
+// Has the system take in anew where a window lies, once it has been laid out for changed
+// displays. On Windows its frame is recomputed in place: Wine 8.0 otherwise goes on drawing a
+// window that it grew with the display within the display's former size, the rest left white.
+// Elsewhere nothing.
+void TakeInNewPlacement(QWidget *window);
 
 } // namespace vcl::platform

@@ -1,9 +1,10 @@
-// Shows the program's top-level windows as Windows sees them, and restores one as the taskbar
-// does: with the system command SC_RESTORE.
+// Shows the program's top-level windows as Windows sees them, restores one as the taskbar does
+// (with the system command SC_RESTORE), and moves one as Windows itself may.
 //
 //     window.exe list [EXECUTABLE]   one line a visible window of EXECUTABLE (Tikarol.exe):
 //                                    hwnd, iconic, zoomed, topmost, foreground, rect and title
 //     window.exe restore HWND
+//     window.exe move HWND X Y W H   the window to X,Y, W x H, neither activated nor raised
 #include <stdio.h>
 #include <stdlib.h>
 #include <wchar.h>
@@ -51,6 +52,14 @@ int wmain(int argc, wchar_t **argv) {
         HWND window = (HWND)(UINT_PTR)wcstoull(argv[2], NULL, 0);
         return !PostMessageW(window, WM_SYSCOMMAND, SC_RESTORE, 0);
     }
-    fwprintf(stderr, L"usage: window.exe list [EXECUTABLE] | window.exe restore HWND\n");
+    if (argc == 7 && !wcscmp(argv[1], L"move")) {
+        HWND window = (HWND)(UINT_PTR)wcstoull(argv[2], NULL, 0);
+        int at[4];
+        for (int i = 0; i < 4; ++i)
+            at[i] = (int)wcstol(argv[3 + i], NULL, 10);
+        return !SetWindowPos(window, NULL, at[0], at[1], at[2], at[3],
+                             SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+    }
+    fwprintf(stderr, L"usage: window.exe list [EXECUTABLE] | restore HWND | move HWND X Y W H\n");
     return 2;
 }
