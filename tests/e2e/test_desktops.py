@@ -139,15 +139,20 @@ class DesktopTest(harness.ProgramTest):
                 save_png(last[0], f"{DESKTOP}-{what.replace(' ', '-')}.png")
         return last[0]
 
+    def started(self, session):
+        """The program launched, counting and over the screen: it and its window."""
+        program, window = self.launch(session)
+        self.window = window
+        harness.wait_until(lambda: DECEMBER_TITLE.match(session.title(window) or ""), TIMEOUT,
+                           "a countdown title")
+        self.assertCovers(session, window, "at the start")
+        return program, window
+
     def test_window_on_x11_desktop(self):
         if desktops.DESKTOPS[DESKTOP].wayland:
             self.skipTest(f"{DESKTOP} is a Wayland compositor")
         with harness.XSession(WIDTH, HEIGHT, DESKTOP) as session:
-            program, window = self.launch(session)
-            self.window = window
-            harness.wait_until(lambda: DECEMBER_TITLE.match(session.title(window) or ""), TIMEOUT,
-                               "a countdown title")
-            self.assertCovers(session, window, "at the start")
+            program, window = self.started(session)
             self.board_drawn(session, "at the start")
 
             self.check_above_a_later_window(session, "at the start")
@@ -255,11 +260,7 @@ class DesktopTest(harness.ProgramTest):
         if not xdesktops.can_replace(DESKTOP):
             self.skipTest(f"{DESKTOP} cannot take over from a running window manager")
         with harness.XSession(WIDTH, HEIGHT, DESKTOP) as session:
-            program, window = self.launch(session)
-            self.window = window
-            harness.wait_until(lambda: DECEMBER_TITLE.match(session.title(window) or ""), TIMEOUT,
-                               "a countdown title")
-            self.assertCovers(session, window, "at the start")
+            program, window = self.started(session)
             xdesktops.replace_window_manager(session)
             when = "once another window manager has taken over"
             self.assertCovers(session, window, when)
