@@ -86,8 +86,10 @@ void WindowPlacement::layOut() {
         Environment::WatchPrimaryScreen(this, [this] { followScreenSoon(); });
         m_shownRan = true;
     }
-    m_laidOutFor = Environment::PrimaryScreenGeometry();
     if (m_layOut) m_layOut();
+    // The screen FormShow was given: read in the same turn of the loop, after it, so that its own
+    // reading comes first.
+    m_laidOutFor = Environment::PrimaryScreenGeometry();
 }
 
 // Once a burst of changes has settled, as a monitor docked or undocked makes several: laid out
