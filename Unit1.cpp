@@ -88,6 +88,8 @@ void TForm1::Loaded() {
     Panel2->SetAccessibleFocusable(true);
 }
 
+// At the first show, and again whenever the primary screen changes its size or place under the
+// window.
 void TForm1::FormShow(vcl::TObject *) {
     SetBounds(vcl::Screen->Left(), vcl::Screen->Top(), vcl::Screen->Width(), vcl::Screen->Height());
     Panel1->SetLeft((Width() - Panel1->Width()) / 2);

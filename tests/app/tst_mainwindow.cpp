@@ -1,6 +1,7 @@
 #include "Environment.h"
 #include "Program.h"
 
+#include <QAbstractEventDispatcher>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -8,6 +9,10 @@
 
 #include <cstdlib>
 #include <ctime>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 
 using namespace vcl;
 using namespace std::chrono;
@@ -80,6 +85,11 @@ private slots:
     void formShow();
     void noScreenAtStart_data();
     void noScreenAtStart();
+    void screenChanges();
+    void sameScreenMovesNothing();
+    void screenChangedWhileMinimised();
+    void displayChangeCoversTheScreenAgain_data();
+    void displayChangeCoversTheScreenAgain();
     void boardFrame();
     void headline();
     void tick_data();
@@ -259,6 +269,157 @@ void MainWindowTest::noScreenAtStart() {
     QCOMPARE(shownOnScreen, shownOnArrival);
     QCOMPARE(geometry, arrived);
     QCOMPARE(board, QPoint(455, 391));
+}
+
+// Long enough for the window to have followed a change of the screens, had it any to follow.
+void waitForTheScreensToSettle() {
+    QTest::qWait(int(2 * WindowPlacement::SettlingTime.count()));
+}
+
+// The layout after FormShow for a screen: the window's bounds, the three panels and how far the
+// content scrolls (0: no scroll bar).
+struct Layout {
+    QRect window;
+    QPoint panel1, panel2, butPan;
+    int scroll;
+};
+
+Layout layoutOf(TForm1 &f) {
+    const auto *area = f.findChild<QScrollArea *>();
+    const QScrollBar *bar = area->horizontalScrollBar();
+    return {f.geometry(), leftTop(f.Panel1), leftTop(f.Panel2), leftTop(f.ButPan),
+            bar->isVisible() ? bar->maximum() : 0};
+}
+
+bool operator==(const Layout &a, const Layout &b) {
+    return a.window == b.window && a.panel1 == b.panel1 && a.panel2 == b.panel2 &&
+           a.butPan == b.butPan && a.scroll == b.scroll;
+}
+
+char *toString(const Layout &l) {
+    return qstrdup(qPrintable(QString("window %1,%2 %3x%4, Panel1 %5,%6, Panel2 %7,%8, ButPan "
+                                      "%9,%10, scroll %11")
+                                  .arg(l.window.x())
+                                  .arg(l.window.y())
+                                  .arg(l.window.width())
+                                  .arg(l.window.height())
+                                  .arg(l.panel1.x())
+                                  .arg(l.panel1.y())
+                                  .arg(l.panel2.x())
+                                  .arg(l.panel2.y())
+                                  .arg(l.butPan.x())
+                                  .arg(l.butPan.y())
+                                  .arg(l.scroll)));
+}
+
+// The primary screen changes under the running program, as when a laptop is undocked or docked,
+// or its lid closed and opened: the window is laid out for each as the first show does.
+void MainWindowTest::screenChanges() {
+    ScreenOf primary(QRect(0, 0, 1920, 1080));
+    Program p;
+    p.show();
+    TForm1 &f = p.form();
+    auto *area = f.findChild<QScrollArea *>();
+    const struct Step {
+        const char *what;
+        QRect screen; // empty: every monitor off
+        Layout layout;
+    } steps[] = {
+        {"shrunk", {0, 0, 1366, 768}, {{0, 0, 1366, 768}, {178, 235}, {386, 207}, {1179, 8}, 0}},
+        {"grown", {0, 0, 2560, 1440}, {{0, 0, 2560, 1440}, {775, 571}, {983, 543}, {2373, 8}, 0}},
+        {"narrower than the board",
+         {0, 0, 800, 600},
+         {{0, 0, 800, 600}, {-104, 151}, {103, 123}, {613, 8}, 105}},
+        // Scrolled to the right meanwhile; laid out again, it starts from the left edge.
+        {"a little wider",
+         {0, 0, 900, 600},
+         {{0, 0, 900, 600}, {-54, 151}, {153, 123}, {713, 8}, 55}},
+        {"moved to a docked monitor",
+         {1366, 0, 1920, 1080},
+         {{1366, 0, 1920, 1080}, {455, 391}, {663, 363}, {1733, 8}, 0}},
+        {"every monitor off", {}, {{1366, 0, 1920, 1080}, {455, 391}, {663, 363}, {1733, 8}, 0}},
+        {"one on again",
+         {0, 0, 1280, 1024},
+         {{0, 0, 1280, 1024}, {135, 363}, {343, 335}, {1093, 8}, 0}},
+    };
+    for (const Step &step : steps) {
+        area->horizontalScrollBar()->setValue(50);
+        primary.set(step.screen);
+        QTRY_COMPARE_WITH_TIMEOUT(layoutOf(f), step.layout, 2000);
+        QVERIFY2(area->horizontalScrollBar()->value() == 0 || step.screen.isEmpty(), step.what);
+        QVERIFY(!area->verticalScrollBar()->isVisible());
+        QCOMPARE(leftTop(f.Label5), QPoint(8, 16));
+    }
+}
+
+// Told of screens that have not changed (another monitor came or went), the window stays as it
+// is: FormShow running again would move the board back.
+void MainWindowTest::sameScreenMovesNothing() {
+    ScreenOf primary(QRect(0, 0, 1280, 1024));
+    Program p;
+    p.show();
+    TForm1 &f = p.form();
+    f.Panel1->SetLeft(1);
+    primary.set(QRect(0, 0, 1280, 1024));
+    waitForTheScreensToSettle();
+    QCOMPARE(f.Panel1->Left(), 1);
+    QCOMPARE(f.geometry(), QRect(0, 0, 1280, 1024));
+}
+
+// Minimised, the window is laid out for a screen that changed meanwhile when it comes back.
+void MainWindowTest::screenChangedWhileMinimised() {
+    ScreenOf primary(QRect(0, 0, 1280, 1024));
+    Program p;
+    p.show();
+    TForm1 &f = p.form();
+    p.app.Minimize();
+    QTRY_VERIFY(f.Minimized());
+    primary.set(QRect(0, 0, 1024, 768));
+    waitForTheScreensToSettle();
+    QCOMPARE(leftTop(f.Panel1), QPoint(135, 363));
+    p.app.Restore();
+    QTRY_COMPARE(layoutOf(f), (Layout{{0, 0, 1024, 768}, {7, 235}, {215, 207}, {837, 8}, 0}));
+}
+
+// Windows moves or resizes a window itself when its displays change (a resolution dipped and
+// back, the output switched off and on): told so, the window covers the primary screen again.
+void MainWindowTest::displayChangeCoversTheScreenAgain_data() {
+    QTest::addColumn<QRect>("movedTo");
+    QTest::addColumn<int>("message"); // what the system says; 0: the screens told by Qt
+    QTest::newRow("resized, screens told") << QRect(0, 0, 1366, 768) << 0;
+#ifdef Q_OS_WIN
+    QTest::newRow("moved off, WM_DISPLAYCHANGE")
+        << QRect(-1728, -972, 1920, 1080) << int(WM_DISPLAYCHANGE);
+    QTest::newRow("resized, work area") << QRect(0, 0, 1366, 768) << int(WM_SETTINGCHANGE);
+    QTest::newRow("resized, DPI") << QRect(0, 0, 1280, 720) << int(WM_DPICHANGED);
+#endif
+}
+
+void MainWindowTest::displayChangeCoversTheScreenAgain() {
+    QFETCH(QRect, movedTo);
+    QFETCH(int, message);
+    ScreenOf primary(QRect(0, 0, 1920, 1080));
+    Program p;
+    p.show();
+    TForm1 &f = p.form();
+    waitForTheScreensToSettle(); // after the show
+    f.setGeometry(movedTo);
+    waitForTheScreensToSettle();
+    QCOMPARE(f.geometry(), movedTo); // not without being told
+#ifdef Q_OS_WIN
+    if (message) {
+        // Handed to the filters as Qt hands them a window's messages: the offscreen platform makes
+        // no native windows to send them to, and Windows posts none whose parameter is a pointer.
+        MSG msg{};
+        msg.message = UINT(message);
+        msg.wParam = message == WM_SETTINGCHANGE ? SPI_SETWORKAREA : 0;
+        qintptr result = 0;
+        QAbstractEventDispatcher::instance()->filterNativeEvent("windows_generic_MSG", &msg,
+                                                               &result);
+    }
+#endif
+    if (!message) primary.set(QRect(0, 0, 1920, 1080));
+    QTRY_COMPARE(layoutOf(f), (Layout{{0, 0, 1920, 1080}, {455, 391}, {663, 363}, {1733, 8}, 0}));
 }
 
 void MainWindowTest::boardFrame() {

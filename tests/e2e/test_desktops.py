@@ -1,6 +1,8 @@
 """The window on one real desktop, started once: it covers the screen, full screen and above,
 stays above a window opened later, minimises by its own button into the taskbar entry, which
-counts and brings it back, and ends on the desktop's close with exit code 0.
+counts and brings it back, as an activation does too, and ends on the desktop's close with exit
+code 0. Started again, it follows the primary monitor as it changes, and keeps its states when
+another window manager takes over.
 
     python3 test_desktops.py --desktop icewm --program /path/to/Tikarol [--artifacts DIR]
 
@@ -17,10 +19,10 @@ import sys
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 from support import harness  # noqa: E402
-from support import bus, clock, desktops, taskbar, wayland  # noqa: E402
+from support import bus, clock, desktops, taskbar, wayland, xdesktops, xevents  # noqa: E402
 from support.clock import DECEMBER_TITLE  # noqa: E402
 from support.layout import (BUTTON_GREEN, BUTTON_LEFTS, BUTTON_TOP,  # noqa: E402
-                            board_problems)
+                            board_problems, button_problems)
 
 WIDTH, HEIGHT = 1280, 1024
 TIMEOUT = 15  # generous: several desktops start at once on a loaded CI machine
@@ -34,6 +36,22 @@ ARRANGEMENTS = (
     ("below another", [(0, 768, 1280, 1024), (0, 0, 1024, 768)]),
     ("left of a larger one", [(0, 0, 1024, 768), (1024, 0, 1920, 1080)]),
 )
+
+# The primary monitor changing under the running program, on one Xvfb screen that holds them
+# all: (what, [primary, others]), after a start on the first.
+MONITOR_CHANGES = (
+    ("at the start", [(0, 0, 1920, 1080), (1920, 0, 1280, 1024)]),
+    ("shrunk, as a laptop undocked", [(0, 0, 1366, 768), (1920, 0, 1280, 1024)]),
+    ("grown", [(0, 0, 2560, 1440), (2560, 0, 1280, 1024)]),
+    ("moved to a docked monitor", [(1366, 0, 1920, 1080), (0, 0, 1366, 768)]),
+)
+# Another monitor changing, the primary staying as it is.
+OTHER_MONITOR_CHANGED = [(1366, 0, 1920, 1080), (0, 0, 1280, 800)]
+# Where a desktop takes only outputs for monitors: the one output's resolutions.
+OUTPUT_CHANGES = (("at the start", 1920, 1080), ("shrunk, as a laptop undocked", 1366, 768),
+                  ("grown", 2560, 1440))
+# On again after every monitor was off, as a lid opened.
+BACK_ON = (1280, 1024)
 
 AROUND_THE_BOARD = ("above the board", "below the board", "left of the board",
                     "right of the board", "headline")
@@ -61,9 +79,10 @@ def skip_without_xrandr(test):
 
 
 class DesktopTest(harness.ProgramTest):
-    def assertCovers(self, session, window, what):
-        harness.wait_until(lambda: session.geometry(window) == (0, 0, WIDTH, HEIGHT), TIMEOUT,
-                           f"the window to cover the screen {what}")
+    def assertCovers(self, session, window, what, screen=(0, 0, WIDTH, HEIGHT)):
+        harness.wait_until(lambda: session.geometry(window) == screen, TIMEOUT,
+                           f"the window to cover {screen} {what} (it lies at "
+                           f"{session.geometry(window)})")
         wanted = {"_NET_WM_STATE_FULLSCREEN"}
         if desktops.DESKTOPS[DESKTOP].above_state:
             wanted.add("_NET_WM_STATE_ABOVE")
@@ -74,9 +93,10 @@ class DesktopTest(harness.ProgramTest):
         except TimeoutError:
             self.fail(f"{what}: {session.net_wm_state(window)} lacks some of {wanted}")
 
-    def board_drawn(self, session, what, around=True, area=None, take=None):
+    def board_drawn(self, session, what, around=True, area=None, take=None, buttons=False):
         """Waits until the board is drawn in area (x, y, width, height: the whole screen unless
-        told) and, with around, nothing but black around it; take gives a screenshot."""
+        told) and, with around, nothing but black around it, and with buttons the window buttons
+        grey in their places; take gives a screenshot."""
         take = take or session.screenshot
         x, y, width, height = area or (0, 0, WIDTH, HEIGHT)
         last = []
@@ -84,7 +104,8 @@ class DesktopTest(harness.ProgramTest):
         def problems():
             shot = last[0].crop(x, y, width, height) if area else last[0]
             return [p for p in board_problems(shot, width, height)
-                    if around or not p.startswith(AROUND_THE_BOARD)]
+                    if around or not p.startswith(AROUND_THE_BOARD)] + (
+                        button_problems(shot, width, height) if buttons else [])
 
         def drawn():
             last[:] = [take()]
@@ -101,15 +122,20 @@ class DesktopTest(harness.ProgramTest):
                 save_png(last[0], f"{DESKTOP}-{what.replace(' ', '-')}.png")
         return last[0]
 
+    def started(self, session):
+        """The program launched, counting and over the screen: it and its window."""
+        program, window = self.launch(session)
+        self.window = window
+        harness.wait_until(lambda: DECEMBER_TITLE.match(session.title(window) or ""), TIMEOUT,
+                           "a countdown title")
+        self.assertCovers(session, window, "at the start")
+        return program, window
+
     def test_window_on_x11_desktop(self):
         if desktops.DESKTOPS[DESKTOP].wayland:
             self.skipTest(f"{DESKTOP} is a Wayland compositor")
         with harness.XSession(WIDTH, HEIGHT, DESKTOP) as session:
-            program, window = self.launch(session)
-            self.window = window
-            harness.wait_until(lambda: DECEMBER_TITLE.match(session.title(window) or ""), TIMEOUT,
-                               "a countdown title")
-            self.assertCovers(session, window, "at the start")
+            program, window = self.started(session)
             self.board_drawn(session, "at the start")
 
             self.check_above_a_later_window(session, "at the start")
@@ -119,6 +145,13 @@ class DesktopTest(harness.ProgramTest):
                 self.assertCovers(session, window, "after the restore")
                 self.board_drawn(session, "after the restore")
                 self.check_above_a_later_window(session, "after the restore")
+                if session.taskbar_strip():
+                    # The other way back, with the pointer still on the minimise button: a
+                    # window switcher or a key of the desktop's activates the window.
+                    self.minimise_by_own_button(session, window)
+                    self.restore_by_activation(session, window)
+                    self.assertCovers(session, window, "after a restore by activation")
+                    self.board_drawn(session, "after a restore by activation")
             self.close_by_desktop(session, window, program)
 
     def test_primary_monitor(self):
@@ -142,6 +175,86 @@ class DesktopTest(harness.ProgramTest):
                 program.send_signal(signal.SIGTERM)
                 self.assertEqual(program.wait_exit(TIMEOUT), 0, program.log())
 
+    def test_screen_changes(self):
+        """The primary monitor changes under the running program: shrunk, grown, moved to a
+        docked monitor, every monitor off and one on. Each time the window covers it, full screen
+        and above, laid out for it as at the start; a change of another monitor moves nothing.
+        Where a desktop follows only its outputs, the one output changes its resolution, and no
+        other monitor can be docked."""
+        if desktops.DESKTOPS[DESKTOP].wayland:
+            self.skipTest(f"{DESKTOP} is a Wayland compositor")
+        skip_without_xrandr(self)
+        declared = desktops.DESKTOPS[DESKTOP].follows_declared_monitors
+        screen = (3840, 1440)
+        monitors = MONITOR_CHANGES[0][1] if declared else None
+        with harness.XSession(*screen, DESKTOP, monitors=monitors) as session:
+            changes = ([(what, lambda m=m: session.declare_monitors(m))
+                        for what, m in MONITOR_CHANGES] if declared else
+                       [(what, lambda w=w, h=h: session.set_output_mode(w, h))
+                        for what, w, h in OUTPUT_CHANGES])
+            changes[0][1]()  # a desktop of outputs starts on its first resolution
+            program, window = self.launch(session)
+            self.window = window
+            for what, change in changes:
+                change()
+                self.check_laid_out(session, window, what)
+            if declared:
+                self.check_nothing_moves(session, window)
+            if desktops.DESKTOPS[DESKTOP].declared_monitors:
+                session.monitors_off()
+                session.monitors_on(*BACK_ON)
+                self.check_laid_out(session, window, "on again after every monitor was off")
+            else:
+                print(f"{DESKTOP} switches the outputs on itself; off and on not checked")
+            program.send_signal(signal.SIGTERM)
+            self.assertEqual(program.wait_exit(TIMEOUT), 0, program.log())
+
+    def check_laid_out(self, session, window, what):
+        """The window over the primary monitor, full screen and above, with the board and the
+        buttons where its first show puts them for that size, and nothing else on it."""
+        self.assertCovers(session, window, what, session.primary)
+        x, y, width, height = session.primary
+        print(f"{DESKTOP}, {what}: the window at {session.geometry(window)}, "
+              f"{sorted(session.net_wm_state(window))}")
+        self.board_drawn(session, f"on the primary monitor {what}", area=session.primary,
+                         buttons=True)
+
+    def check_nothing_moves(self, session, window):
+        """Another monitor changes: the window keeps its place, its states and its layout."""
+        where = session.geometry(window)
+        states = xevents.PropertyWatch(session, window, "_NET_WM_STATE")
+        titles = xevents.TitleWatch(session, window, keep=False)
+        session.declare_monitors(OTHER_MONITOR_CHANGED)
+        # Two ticks later the program has long had the change of its screens.
+        titles.wait_titles(3, TIMEOUT, "ticks after the change")
+        titles.stop()
+        states.stop()
+        self.assertEqual(session.geometry(window), where)
+        self.assertEqual(set(states.values), {states.values[0]},
+                         "the window's states changed meanwhile")
+        self.board_drawn(session, "after another monitor changed", area=session.primary,
+                         buttons=True)
+
+    def test_window_manager_replaced(self):
+        """Another window manager takes over, as `xfwm4 --replace` does: the window stays over
+        the screen, full screen and above, and drawn."""
+        if desktops.DESKTOPS[DESKTOP].wayland:
+            self.skipTest(f"{DESKTOP} is a Wayland compositor")
+        if not xdesktops.can_replace(DESKTOP):
+            self.skipTest(f"{DESKTOP} cannot take over from a running window manager")
+        with harness.XSession(WIDTH, HEIGHT, DESKTOP) as session:
+            program, window = self.started(session)
+            xdesktops.replace_window_manager(session)
+            when = "once another window manager has taken over"
+            self.assertCovers(session, window, when)
+            panel_below = desktops.DESKTOPS[DESKTOP].panel_below_when_replaced
+            if not panel_below:
+                print(f"{DESKTOP}: its new panel comes above the window; not checked")
+            self.board_drawn(session, when, around=panel_below)
+            self.check_above_a_later_window(session, when)
+            program.send_signal(signal.SIGTERM)
+            self.assertEqual(program.wait_exit(TIMEOUT), 0, program.log())
+
     def test_primary_output(self):
         """On Wayland the window is full screen on the primary output, the first that the
         compositor announces, wherever it lies."""
@@ -163,6 +276,26 @@ class DesktopTest(harness.ProgramTest):
                                  take=lambda: harness.Screenshot(session.screenshot_ppm()))
                 program.signal(signal.SIGTERM)
                 self.assertIsNotNone(program.wait(TIMEOUT), "still running after SIGTERM")
+
+    def test_output_mode_changes(self):
+        """On Wayland the primary output changes its resolution under the running program: the
+        window stays full screen on it, laid out for its new size."""
+        if DESKTOP != "sway":
+            self.skipTest("sway is the compositor here whose outputs change their modes on request")
+        with desktops.desktop(DESKTOP, *OUTPUT_CHANGES[0][1:]) as session:
+            program = self.start_on_wayland(session)
+            for what, width, height in OUTPUT_CHANGES:
+                session.set_output_mode(width, height)
+                node = harness.wait_until(
+                    lambda: (n := self.counting_node(session, program)) and
+                    (n["rect"]["width"], n["rect"]["height"]) == (width, height) and n,
+                    TIMEOUT, f"the window at {width}x{height} {what}")
+                self.assertEqual(node.get("fullscreen_mode"), 1, f"full screen {what}")
+                self.board_drawn(session, f"on the output {what}", area=session.primary,
+                                 take=lambda: harness.Screenshot(session.screenshot_ppm()),
+                                 buttons=True)
+            program.signal(signal.SIGTERM)
+            self.assertIsNotNone(program.wait(TIMEOUT), "still running after SIGTERM")
 
     def start_on_wayland(self, session):
         faked = dict(clock.faked_clock(f"@{self.clock}"), FAKETIME_DONT_FAKE_MONOTONIC="1")
@@ -229,6 +362,9 @@ class DesktopTest(harness.ProgramTest):
 
     def minimise_by_own_button(self, session, window):
         x = WIDTH - BUTTON_LEFTS["minimise"]
+        # From the panel's strip below the buttons, so that a pointer resting on the button from
+        # the last minimise moves onto it again.
+        session.mouse_move(x + 10, 60)
         session.mouse_move(x + 10, 30)
         harness.wait_until(lambda: session.screenshot().pixel(x, BUTTON_TOP) == BUTTON_GREEN,
                            TIMEOUT, "the minimise button to light up")
@@ -242,6 +378,12 @@ class DesktopTest(harness.ProgramTest):
             self.assertEqual(session.wm_state(window), "Iconic")
             shot = taskbar.click_entry(session, TIMEOUT)
             save_png(shot, f"{DESKTOP}-taskbar.png", session.taskbar_strip())
+        harness.wait_until(lambda: session.wm_state(window) == "Normal"
+                           and session.window_info(window).get("Map State") == "IsViewable",
+                           TIMEOUT, "the window to come back")
+
+    def restore_by_activation(self, session, window):
+        session.activate(window)  # _NET_ACTIVE_WINDOW, as wmctrl -ia sends it
         harness.wait_until(lambda: session.wm_state(window) == "Normal"
                            and session.window_info(window).get("Map State") == "IsViewable",
                            TIMEOUT, "the window to come back")

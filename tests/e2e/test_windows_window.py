@@ -12,7 +12,7 @@ import time
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from support import checks, harness, layout, wine  # noqa: E402
+from support import checks, harness, layout, wine, xserver  # noqa: E402
 from support.clock import DECEMBER_CLOCK, DECEMBER_TITLE  # noqa: E402
 
 TIMEOUT = 10
@@ -174,6 +174,68 @@ class WindowsSmallScreenTest(checks.CountdownChecks, wine.WineTest):
         self.assertCoversTheScreenUndecoratedAbove(self.session, window)
         self.assertShowsTheBoard(self.session)
         self.session.request_close(window)
+        self.assertEndsCleanly(program)
+
+
+class WindowsDisplayTest(wine.WineTest):
+    """The displays change under the running program, as Windows tells it."""
+
+    screen = (1920, 1080)
+    clock = DECEMBER_CLOCK
+
+    def assertLaidOutFor(self, window, rect, what):
+        """The window over rect as Windows and the X server see it, laid out for its size: the
+        board, the buttons and nothing else, so no scroll bar."""
+        session = self.session
+        harness.wait_until(lambda: [w["rect"] for w in session.program_windows()] == [rect],
+                           TIMEOUT, f"the window at {rect} {what} "
+                           f"(it lies at {[w['rect'] for w in session.program_windows()]})")
+        harness.wait_until(lambda: session.geometry(window) == rect, TIMEOUT,
+                           f"the X window at {rect} {what}")
+        width, height = rect[2:]
+        last = []
+
+        def drawn():
+            last[:] = [session.screenshot().crop(0, 0, width, height)]
+            return not (layout.board_problems(last[0], width, height)
+                        + layout.button_problems(last[0], width, height))
+        try:
+            harness.wait_until(drawn, TIMEOUT, f"the board {what}")
+        except TimeoutError:
+            self.fail(f"{what}: " + "; ".join((layout.board_problems(last[0], width, height)
+                                              + layout.button_problems(last[0], width,
+                                                                       height))[:4]))
+
+    def test_display_changes_cover_the_screen_again(self):
+        # Wine tells a running program nothing of a change made on the X server (a mode set with
+        # xrandr, the output switched off and on): its windows are moved, no WM_DISPLAYCHANGE
+        # comes and Qt's screens keep their size. So each change is made as Windows makes it: a
+        # resolution through the display settings, which Wine passes on to the X server and tells
+        # the windows of; a lid closed and opened by the move that it leaves (Wine's own after
+        # xrandr's off and on) and the WM_DISPLAYCHANGE that Windows then sends; the work area
+        # through SPI_SETWORKAREA. Wine 8.0 changes no monitor's pixels per inch.
+        session = self.session
+        xserver.add_output_mode(session.env, 1366, 768)  # for Wine to offer
+        program, window = self.start()
+        hwnd = session.program_windows()[0]["hwnd"]
+        full, dipped = (0, 0, *self.screen), (0, 0, 1366, 768)
+        self.assertLaidOutFor(window, full, "at the start")
+        steps = (
+            ("with the resolution dipped", [("display", "mode", "1366", "768")], dipped),
+            ("with the resolution back", [("display", "mode", *map(str, self.screen))], full),
+            ("after a lid closed and opened",
+             [("window", "move", hex(hwnd), "-1728", "-972", *map(str, self.screen)),
+              ("display", "announce")], full),
+            ("after the work area changed",
+             [("window", "move", hex(hwnd), *map(str, dipped)),
+              ("display", "workarea", "0", "0", "1920", "1040")], full),
+        )
+        for what, commands, rect in steps:
+            with self.subTest(what):
+                for command in commands:
+                    session.tool(*command)
+                self.assertLaidOutFor(window, rect, what)
+        session.request_close(window)
         self.assertEndsCleanly(program)
 
 

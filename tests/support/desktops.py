@@ -20,7 +20,8 @@ class Desktop:
     def __init__(self, name: str, packages: list[str], tools: list[str], wayland: bool = False,
                  taskbar: bool = False, close: str | None = "alt+F4", above_state: bool = True,
                  keeps_above: bool = True, minimise: bool = True, client_list: bool = True,
-                 panel_class: str | None = None, declared_monitors: bool = True):
+                 panel_class: str | None = None, declared_monitors: bool = True,
+                 follows_declared_monitors: bool = True, panel_below_when_replaced: bool = True):
         self.name = name
         self.packages = packages  # Debian packages, as scripts/setup --tests installs them
         self.tools = tools
@@ -36,6 +37,12 @@ class Desktop:
         # Whether it takes the monitors declared with `xrandr --setmonitor` for monitors; mutter,
         # kwin and muffin go by the outputs alone
         self.declared_monitors = declared_monitors
+        # Whether it follows them when they are declared anew while it runs: fluxbox and xfwm4
+        # keep those they found at their start (they follow a change of the outputs).
+        self.follows_declared_monitors = declared_monitors and follows_declared_monitors
+        # Whether, started anew to take over from itself, it keeps its panel below a full-screen
+        # window: icewm raises its new taskbar above it.
+        self.panel_below_when_replaced = panel_below_when_replaced
         self.minimise = minimise  # whether it has a minimised state at all (i3 has none)
         self.client_list = client_list  # whether it lists its windows in _NET_CLIENT_LIST
         # The class of its panel's window, where it keeps no _NET_WORKAREA for a panel
@@ -54,10 +61,10 @@ class Desktop:
 
 DESKTOPS = {d.name: d for d in (
     Desktop("openbox", ["openbox"], ["openbox"]),
-    Desktop("fluxbox", ["fluxbox"], ["fluxbox"], taskbar=True),
-    Desktop("icewm", ["icewm"], ["icewm"], taskbar=True),
+    Desktop("fluxbox", ["fluxbox"], ["fluxbox"], taskbar=True, follows_declared_monitors=False),
+    Desktop("icewm", ["icewm"], ["icewm"], taskbar=True, panel_below_when_replaced=False),
     Desktop("xfwm4", ["xfwm4", "xfce4-panel"], ["xfwm4", "xfce4-panel"], taskbar=True,
-            above_state=False),
+            above_state=False, follows_declared_monitors=False),
     Desktop("metacity", ["metacity", "tint2"], ["metacity", "tint2"], taskbar=True),
     Desktop("openbox-tint2", ["openbox", "tint2"], ["openbox", "tint2"], taskbar=True),
     Desktop("mutter", ["mutter"], ["mutter"], declared_monitors=False),

@@ -75,6 +75,12 @@ def board_problems(shot: Screenshot, width: int, height: int) -> list[str]:
         if not holds[rule]:
             problems.append(f"{what} {rect}: wanted {rule} {colour}, found {sorted(found)[:6]}")
 
+    # The outer corners: light only where the two light edges meet.
+    for what, x, y, colour in (("top left corner", left, top, WHITE),
+                               ("top right corner", right, top, GREY),
+                               ("bottom left corner", left, bottom, GREY),
+                               ("bottom right corner", right, bottom, GREY)):
+        expect(what, (x, y, x, y), "only", colour)
     # Ring 0 is raised (light top and left), ring 1 lowered; ring 2 is already the black inside.
     # The corners are left out: there the two edges of a ring meet.
     for ring, light, dark in ((0, WHITE, GREY), (1, GREY, WHITE), (2, BLACK, BLACK)):
@@ -107,4 +113,23 @@ def board_problems(shot: Screenshot, width: int, height: int) -> list[str]:
                         ("left of the board", (0, top, left - 1, bottom)),
                         ("right of the board", (right + 1, top, width - 1, bottom))):
         expect(where, rect, "only", BLACK)
+    return problems
+
+
+def button_problems(shot: Screenshot, width: int, height: int,
+                    colour: Colour = BUTTON_GREY) -> list[str]:
+    """What is wrong with the window buttons in a screenshot of a screen width x height: each
+    one's 32-pixel frame in colour at its corners and black outside them; empty when all is
+    well."""
+    problems = []
+    for button, offset in BUTTON_LEFTS.items():
+        left = width - offset
+        corners = [(left, BUTTON_TOP), (left + 31, BUTTON_TOP), (left, BUTTON_TOP + 31),
+                   (left + 31, BUTTON_TOP + 31)]
+        outside = [(left - 1, BUTTON_TOP), (left, BUTTON_TOP - 1), (left + 32, BUTTON_TOP + 31)]
+        for points, wanted in ((corners, colour), (outside, BLACK)):
+            for x, y in points:
+                if not (0 <= x < width and 0 <= y < height) or shot.pixel(x, y) != wanted:
+                    found = shot.pixel(x, y) if 0 <= x < width and 0 <= y < height else "nothing"
+                    problems.append(f"{button} button at {x},{y}: wanted {wanted}, found {found}")
     return problems

@@ -350,6 +350,12 @@ class LineReader:
             self.closed = True
             self.cond.notify_all()
 
+    def stop(self) -> None:
+        """Stops the tool and waits until every line it wrote has been read."""
+        self.process.stop()
+        self.thread.join(TOOL_TIMEOUT)
+        self.stream.close()
+
     def wait_for(self, predicate: Callable[[], T], timeout: float, what: str) -> T:
         """Waits until predicate() (called under the lock) is truthy; returns its value."""
         deadline = time.monotonic() + timeout

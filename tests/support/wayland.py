@@ -34,7 +34,7 @@ class WaylandSession(Session):
             width = max(x + w for x, _, w, _ in outputs)
             height = max(y + h for _, y, _, h in outputs)
         super().__init__(width, height, desktop)
-        self.outputs = outputs or [(0, 0, width, height)]
+        self.outputs = list(outputs or [(0, 0, width, height)])
         self.primary = self.outputs[0]
         self.host_display = None  # the Xvfb that a nested compositor shows in
         # sway refuses to run as root: then it, the program and the tools run as nobody, who
@@ -106,6 +106,14 @@ class WaylandSession(Session):
         wait_until(lambda: self.output_rects() == sorted(self.outputs), STARTUP_TIMEOUT,
                    "sway's headless outputs")
         self.socket = os.path.basename(glob.glob(os.path.join(runtime, "wayland-*[0-9]"))[0])
+
+    def set_output_mode(self, width: int, height: int) -> None:
+        """Gives sway's first output another resolution, as a monitor of another size."""
+        self.run("swaymsg", "output", "HEADLESS-1", "mode", f"{width}x{height}")
+        x, y = self.outputs[0][:2]
+        self.outputs[0] = self.primary = (x, y, width, height)
+        wait_until(lambda: self.output_rects() == sorted(self.outputs), STARTUP_TIMEOUT,
+                   f"sway's first output at {width}x{height}")
 
     def output_rects(self) -> list[Rect] | None:
         """sway's outputs, [(x, y, width, height)] in order."""

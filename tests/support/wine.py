@@ -6,8 +6,9 @@ it never touches another prefix and ends everything it started. The Windows buil
 that scripts/windows fills: deploy/Tikarol.exe, the zip and the installer, or SKIPPED with the
 reason it could not be made. The small Windows tools of tests/windows/tools read what Windows
 itself sees: launch.exe starts a program with a show command, processes.exe lists the prefix's
-processes, window.exe shows and restores the program's windows, version.exe and icon.exe read an
-executable's version resource and icon, and hold.exe holds a file open as another program would.
+processes, window.exe shows, restores and moves the program's windows, version.exe and icon.exe read an
+executable's version resource and icon, hold.exe holds a file open as another program would, and
+display.exe changes the displays as Windows' settings do.
 """
 
 import argparse
@@ -248,6 +249,10 @@ class WineSession(harness.XSession):
         """Restores a window as the taskbar does."""
         self.tool("window", "restore", hex(hwnd))
 
+    def move(self, hwnd, rect):
+        """Moves a window to rect (left, top, width, height), as Windows itself may."""
+        self.tool("window", "move", hex(hwnd), *map(str, rect))
+
     def press(self, dialog, button):
         """Presses the button of a dialog, or of a page inside it, by its ID, as a click does."""
         self.tool("window", "press", hex(dialog), str(button))
@@ -377,7 +382,8 @@ def main():
     harness.require_tools()
     missing = [tool for tool in WINE_TOOLS if shutil.which(tool) is None]
     tools = [os.path.join(args.tools, f"{name}.exe")
-             for name in ("launch", "processes", "version", "icon", "window", "hold", "limited")]
+             for name in ("launch", "processes", "version", "icon", "window", "hold", "limited",
+                          "display")]
     missing += [tool for tool in tools if not os.path.isfile(tool)]
     if missing:
         raise AssertionError("missing for the Windows end-to-end tests: " + ", ".join(missing))

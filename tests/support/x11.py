@@ -20,9 +20,10 @@ class XSession(Session, WindowReader, UserActions):
     """Xvfb with an X desktop (openbox unless told otherwise).
 
     monitors, [(x, y, width, height)] with the primary first, declares monitors on one Xvfb screen
-    that spans them all (`xrandr --setmonitor`), as two monitors side by side or one above the
-    other are to X clients; without it the screen is one monitor of width x height. "none" starts
-    the desktop with every monitor switched off (monitors_on() brings one back). depth is the
+    that spans them all and at least width x height (`xrandr --setmonitor`), as two monitors side
+    by side or one above the other are to X clients; without it the screen is one monitor of width
+    x height. "none" starts the desktop with every monitor switched off (monitors_on() brings one
+    back). declare_monitors() and set_output_mode() change them while programs run. depth is the
     screen's bits a pixel; with authority, the server lets in only clients with the key that the
     session's XAUTHORITY holds."""
 
@@ -32,8 +33,8 @@ class XSession(Session, WindowReader, UserActions):
                  font_cache: bool = True, monitors: list[Rect] | str | None = None,
                  depth: int = 24, authority: bool = False):
         if monitors and monitors != "none":
-            width = max(x + w for x, _, w, _ in monitors)
-            height = max(y + h for _, y, _, h in monitors)
+            width = max(width, max(x + w for x, _, w, _ in monitors))
+            height = max(height, max(y + h for _, y, _, h in monitors))
         super().__init__(width, height, desktop)
         os.chmod(self.workdir, 0o700)  # also the programs' XDG_RUNTIME_DIR
         self.font_cache = font_cache
@@ -73,9 +74,22 @@ class XSession(Session, WindowReader, UserActions):
         """Switches Xvfb's one output off: no monitor is left, as with a lid closed."""
         xserver.monitors_off(self.env)
 
-    def monitors_on(self) -> None:
-        """Switches the output on again at the screen's size, as a monitor plugged in."""
-        xserver.monitors_on(self.env, self.width, self.height)
+    def monitors_on(self, width: int | None = None, height: int | None = None) -> None:
+        """Switches the output on again, at width x height or the screen's size, as a monitor
+        plugged in."""
+        width, height = width or self.width, height or self.height
+        xserver.monitors_on(self.env, width, height)
+        self.primary = (0, 0, width, height)
+
+    def declare_monitors(self, monitors: list[Rect]) -> None:
+        """Declares these monitors, the primary first, in place of those before."""
+        xserver.declare_monitors(self.env, monitors)
+        self.primary = monitors[0]
+
+    def set_output_mode(self, width: int, height: int) -> None:
+        """Gives the one output, and so the one monitor, another resolution."""
+        xserver.set_output_mode(self.env, width, height)
+        self.primary = (0, 0, width, height)
 
     def _private_font_cache(self) -> None:
         # Any program on the machine that runs with faked file times makes the shared font

@@ -1,11 +1,14 @@
 """The X window managers and their panels, one recipe each: the files it reads, the programs it
-starts in order and what shows each of them ready.
+starts in order, what shows each of them ready, and how its window manager takes over from a
+running one.
 
     xdesktops.start(session)   # the desktop that session.desktop names, on its display
+    xdesktops.replace_window_manager(session)
 """
 
 import dataclasses
 import os
+import re
 import select
 import shlex
 import subprocess
@@ -43,6 +46,8 @@ class Step:
 class Recipe:
     steps: tuple[Step, ...]
     files: Mapping[str, str] = dataclasses.field(default_factory=dict)  # path in the folder: text
+    # The window manager started anew, to take over from the running one; None where it cannot.
+    replacement: Step | None = None
 
 
 # The configurations leave out clocks and meters: a panel then changes only where a window's
@@ -97,13 +102,19 @@ groupingEnabled=false
 """
 
 _OPENBOX = Step(("openbox", "--sm-disable", "--startup", STARTUP_COMMAND), STARTUP, "openbox")
+_OPENBOX_AGAIN = Step(("openbox", "--replace", "--sm-disable"), WINDOW_MANAGER, "openbox")
+_XFWM4 = ("xfwm4", "--compositor=off", "--sm-client-disable")
+_MUTTER = ("mutter", "--x11", "--replace", "--sm-disable")
 # A file of its own: kwin writes its settings as it starts.
 _KWIN = Step(("kwin_x11", "--replace"), WINDOW_MANAGER, "kwin",
              env={"QT_QPA_PLATFORM": "xcb", "KDE_FULL_SESSION": "false"})
 _TINT2 = Step(("tint2", "-c", f"{SESSION}/tint2rc"), DESKTOP, "tint2")
+_I3 = ("i3", "-c", f"{SESSION}/i3.conf")
+_MARCO = ("marco", "--replace", "--sm-disable")
+_MUFFIN = ("muffin", "--replace", "--sm-disable")
 
 RECIPES = {
-    "openbox": Recipe((_OPENBOX,)),
+    "openbox": Recipe((_OPENBOX,), replacement=_OPENBOX_AGAIN),
     # Without a wallpaper: fluxbox's fbsetbg fails on Xvfb and says so in an xmessage, which
     # takes the focus at some moment during the test.
     "fluxbox": Recipe(
@@ -115,32 +126,40 @@ RECIPES = {
     "icewm": Recipe(
         (Step(("icewm",), DESKTOP, "icewm and its taskbar",
               env={"ICEWM_PRIVCFG": f"{SESSION}/icewm"}),),
-        {"icewm/preferences": _ICEWM_PREFERENCES}),
+        {"icewm/preferences": _ICEWM_PREFERENCES},
+        Step(("icewm", "--replace"), WINDOW_MANAGER, "icewm",
+             env={"ICEWM_PRIVCFG": f"{SESSION}/icewm"})),
     # xfwm4 and its panel keep their settings in xfconfd. Started by the session bus it would
     # outlive the session and write them into its folder once that is gone; started here, it
     # ends with the session. No compositing: Xvfb has no acceleration, and screenshots show the
     # windows at once.
     "xfwm4": Recipe((Step((XFCONFD,), BUS_NAME + "org.xfce.Xfconf", "xfconfd"),
-                     Step(("xfwm4", "--compositor=off", "--sm-client-disable"), WINDOW_MANAGER,
-                          "xfwm4"),
-                     Step(("xfce4-panel", "--disable-wm-check"), DESKTOP, "the xfce panel"))),
+                     Step(_XFWM4, WINDOW_MANAGER, "xfwm4"),
+                     Step(("xfce4-panel", "--disable-wm-check"), DESKTOP, "the xfce panel")),
+                    replacement=Step((*_XFWM4, "--replace"), WINDOW_MANAGER, "xfwm4")),
     "metacity": Recipe((Step(("metacity", "--sm-disable"), WINDOW_MANAGER, "metacity"), _TINT2),
-                       {"tint2rc": _TINT2RC}),
-    "openbox-tint2": Recipe((_OPENBOX, _TINT2), {"tint2rc": _TINT2RC}),
+                       {"tint2rc": _TINT2RC},
+                       Step(("metacity", "--replace", "--sm-disable"), WINDOW_MANAGER,
+                            "metacity")),
+    "openbox-tint2": Recipe((_OPENBOX, _TINT2), {"tint2rc": _TINT2RC}, _OPENBOX_AGAIN),
     # GNOME's window manager on X11, without the shell: the shell adds no rule of its own for a
     # full-screen window.
-    "mutter": Recipe((Step(("mutter", "--x11", "--replace", "--sm-disable"), DESKTOP, "mutter"),)),
-    "kwin": Recipe((_KWIN,)),
+    "mutter": Recipe((Step(_MUTTER, DESKTOP, "mutter"),),
+                     replacement=Step(_MUTTER, WINDOW_MANAGER, "mutter")),
+    "kwin": Recipe((_KWIN,), replacement=_KWIN),
     # kwin with a taskbar: tint2 stands in for Plasma's panel.
-    "kwin-tint2": Recipe((_KWIN, _TINT2), {"tint2rc": _TINT2RC}),
-    "i3": Recipe((Step(("i3", "-c", f"{SESSION}/i3.conf"), DESKTOP, "i3"),),
-                 {"i3.conf": _I3_CONFIG}),
+    "kwin-tint2": Recipe((_KWIN, _TINT2), {"tint2rc": _TINT2RC}, _KWIN),
+    "i3": Recipe((Step(_I3, DESKTOP, "i3"),), {"i3.conf": _I3_CONFIG},
+                 Step((*_I3, "--replace"), WINDOW_MANAGER, "i3")),
     # Its own default configuration, with the bar at the top that lists the windows.
-    "awesome": Recipe((Step(("awesome",), DESKTOP, "awesome and its bar"),)),
+    "awesome": Recipe((Step(("awesome",), DESKTOP, "awesome and its bar"),),
+                      replacement=Step(("awesome", "--replace"), DESKTOP, "awesome and its bar")),
     "lxqt": Recipe((_OPENBOX, Step(("lxqt-panel",), DESKTOP, "the LXQt panel")),
-                   {"home/.config/lxqt/panel.conf": _LXQT_PANEL}),
-    "marco": Recipe((Step(("marco", "--replace", "--sm-disable"), DESKTOP, "marco"),)),
-    "muffin": Recipe((Step(("muffin", "--replace", "--sm-disable"), DESKTOP, "muffin"),)),
+                   {"home/.config/lxqt/panel.conf": _LXQT_PANEL}, _OPENBOX_AGAIN),
+    "marco": Recipe((Step(_MARCO, DESKTOP, "marco"),),
+                    replacement=Step(_MARCO, WINDOW_MANAGER, "marco")),
+    "muffin": Recipe((Step(_MUFFIN, DESKTOP, "muffin"),),
+                     replacement=Step(_MUFFIN, WINDOW_MANAGER, "muffin")),
 }
 
 
@@ -171,6 +190,28 @@ def start(session: Host) -> None:
             f.write(text.replace(SESSION, session.workdir))
     for step in recipe.steps:
         _start_step(session, step)
+
+
+def can_replace(name: str) -> bool:
+    """Whether the desktop's window manager can take over from a running one."""
+    return RECIPES[name].replacement is not None
+
+
+def replace_window_manager(session: Host) -> None:
+    """Starts the desktop's window manager anew, to take over from the running one (as
+    `xfwm4 --replace` does), and waits until the running one has given way: its check window is
+    gone (mutter's successor may find the property deleted by it as it goes)."""
+    before = _check_window(session)
+    _start_step(session, RECIPES[session.desktop.name].replacement)
+    wait_until(lambda: not session.run("xwininfo", "-id", before), STARTUP_TIMEOUT,
+               f"another {session.desktop.name} to take over")
+
+
+def _check_window(session: Host) -> str:
+    """The window manager's EWMH check window, '' without one."""
+    match = re.search(r"window id # (0x[0-9a-f]+)",
+                      session.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK"))
+    return match.group(1) if match else ""
 
 
 def _start_step(session: Host, step: Step) -> None:

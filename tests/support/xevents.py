@@ -1,5 +1,6 @@
-"""What changes on an X display, read as it arrives: every title a window gets (`xprop -spy`),
-and the top-level windows mapped and destroyed (`xev -root`).
+"""What changes on an X display, read as it arrives: every title a window gets and every value of
+another of its properties (`xprop -spy`), and the top-level windows mapped and destroyed
+(`xev -root`).
 
     watch = xevents.TitleWatch(session, window)
     watch.wait_titles(3, 10)
@@ -47,6 +48,18 @@ class TitleWatch(LineReader):
     def wait_titles(self, count: int, timeout: float, what: str = "titles") -> bool:
         """Waits until count titles (the first one included) have arrived."""
         return self.wait_for(lambda: self.count >= count, timeout, f"{count} {what}")
+
+
+class PropertyWatch(LineReader):
+    """Every value that one property of a window takes, as xprop shows it, from `xprop -spy`: the
+    value it has first, then each change."""
+
+    def __init__(self, session: Session, window: int, name: str):
+        self.values: list[str] = []
+        process = session.start(["xprop", "-spy", "-notype", "-id", str(window), name],
+                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        super().__init__(process, lambda now, line: self.values.append(line.strip()))
+        self.wait_for(lambda: self.values, STARTUP_TIMEOUT, f"the window's {name}")
 
 
 class RootEvents(LineReader):

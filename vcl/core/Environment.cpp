@@ -1,6 +1,7 @@
 #include "Environment.h"
 
 #include "Calendar.h"
+#include "DisplayChanges.h"
 
 #include <QGuiApplication>
 #include <QPointer>
@@ -45,7 +46,7 @@ void watchScreen(QScreen *screen) {
     QObject::connect(screen, &QScreen::geometryChanged, qGuiApp, tellScreenWatchers);
 }
 
-// Qt's own screens, followed from the first watcher on.
+// Qt's own screens, and the system's reports of its displays, followed from the first watcher on.
 void followQtScreens() {
     static bool following = false;
     if (following || !qGuiApp) return;
@@ -58,6 +59,7 @@ void followQtScreens() {
     });
     QObject::connect(qGuiApp, &QGuiApplication::screenRemoved, qGuiApp, tellScreenWatchers);
     QObject::connect(qGuiApp, &QGuiApplication::primaryScreenChanged, qGuiApp, tellScreenWatchers);
+    platform::WatchDisplayChanges(qGuiApp, tellScreenWatchers);
 }
 
 Environment::Launcher &launcherSource() {

@@ -25,7 +25,9 @@ public:
     // screen at all (every monitor switched off or unplugged).
     static QRect PrimaryScreenGeometry();
     // Calls changed, while context lives, whenever the primary screen or its geometry may have
-    // changed: a monitor arrived or went, another became the primary, one was resized or moved.
+    // changed: a monitor arrived or went, another became the primary, one was resized or moved;
+    // also when the system reports a change of its displays after which it may have moved the
+    // program's windows itself (Windows).
     static void WatchPrimaryScreen(QObject *context, std::function<void()> changed);
     // The primary screen's pixels per inch, as far as the program itself has to scale for it.
     static double PixelsPerInch();

@@ -4,6 +4,7 @@
 
 #include <QChildEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 
 #include <algorithm>
 
@@ -25,6 +26,11 @@ FormClient::FormClient(QWidget *window, std::function<void()> placed)
 // start the font system before the window is shown.
 void FormClient::Fit() {
     m_scroller->setGeometry(m_window->rect());
+}
+
+void FormClient::ScrollHome() {
+    m_scroller->horizontalScrollBar()->setValue(0);
+    m_scroller->verticalScrollBar()->setValue(0);
 }
 
 void FormClient::SetColor(const QColor &color) {

@@ -23,6 +23,8 @@ public:
     void SetColor(const QColor &color);
     // Fits the scroll area to the window, after the window's size has changed.
     void Fit();
+    // Scrolls back to the top left corner.
+    void ScrollHome();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

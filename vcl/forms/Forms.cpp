@@ -51,6 +51,8 @@ TForm::TForm(const QString &className, const QString &resource)
     : TControl(nullptr), m_className(className), m_resource(resource), m_accessibleFocus(nullptr),
       m_client(new FormClient(this, [this] { AccessibleFocusMayMove(); })),
       m_placement(new WindowPlacement(this, [this] {
+          // Laid out as at the first show: from the left edge of what may scroll.
+          m_client->ScrollHome();
           if (OnShow) Dispatch([this] { OnShow(this); });
       })) {
     m_parentFont = false;

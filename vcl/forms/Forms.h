@@ -69,6 +69,8 @@ public:
     QWidget *AccessibleFocus() const;
     AccessibleFocusModel &FocusModel() const { return *m_accessibleFocus; }
 
+    // Runs as the window is first shown, and again whenever the primary screen has changed its
+    // size or place under the shown window: it lays the window out for the screen.
     TNotifyEvent OnShow;
 
 protected:

@@ -2,11 +2,15 @@
 
 #include "X11.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
 #include <QWidget>
 
 #if defined(TIKAROL_X11) && defined(TIKAROL_HAVE_XLIB)
 #include <X11/Xlib.h>
+#endif
+#if defined(TIKAROL_X11) && defined(TIKAROL_HAVE_XFIXES)
+#include <xcb/xfixes.h>
 #endif
 
 namespace vcl::platform {
@@ -24,6 +28,9 @@ bool MinimizeAsTaskbarDoes(QWidget *) {
 }
 
 void RestateAbove(QWidget *) {}
+
+// Windows has one window manager, which keeps the states of the windows.
+void WatchWindowManager(QObject *, std::function<void()>) {}
 
 // Windows takes a window's text at once.
 void SendTitle(QWidget *) {}
@@ -86,6 +93,64 @@ void RestateAbove(QWidget *window) {
     Q_UNUSED(window);
 #endif
 }
+
+#if defined(TIKAROL_X11) && defined(TIKAROL_HAVE_XFIXES)
+
+namespace {
+
+// The server reports each new owner of the selection (XFixes); Qt, which hears it too, takes it
+// for neither a clipboard nor a compositor.
+class WindowManagerWatch : public QObject, public QAbstractNativeEventFilter {
+public:
+    WindowManagerWatch(QObject *context, xcb_connection_t *connection, uint8_t event,
+                       std::function<void()> replaced)
+        : QObject(context), m_event(event), m_replaced(std::move(replaced)) {
+        // WM_S0: the first screen's, the one that Root names.
+        m_selection = x11::InternAtom(connection, "WM_S0");
+        xcb_xfixes_select_selection_input(connection, x11::Root(connection), m_selection,
+                                          XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER);
+        xcb_flush(connection);
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+    ~WindowManagerWatch() override {
+        if (QCoreApplication *app = QCoreApplication::instance())
+            app->removeNativeEventFilter(this);
+    }
+
+    bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override {
+        if (type != "xcb_generic_event_t") return false;
+        const auto *event = static_cast<const xcb_xfixes_selection_notify_event_t *>(message);
+        // A selection given up (its owner None) is no window manager taking over.
+        if ((event->response_type & ~0x80) == m_event && event->selection == m_selection &&
+            event->owner != XCB_NONE)
+            m_replaced();
+        return false;
+    }
+
+private:
+    uint8_t m_event;
+    xcb_atom_t m_selection = XCB_ATOM_NONE;
+    std::function<void()> m_replaced;
+};
+
+} // namespace
+
+// Qt has asked for XFixes' version on its connection, as a client must before using it.
+void WatchWindowManager(QObject *context, std::function<void()> replaced) {
+    xcb_connection_t *connection = x11::Connection();
+    if (!connection) return;
+    const xcb_query_extension_reply_t *xfixes = xcb_get_extension_data(connection, &xcb_xfixes_id);
+    if (!xfixes || !xfixes->present) return;
+    new WindowManagerWatch(context, connection,
+                           uint8_t(xfixes->first_event + XCB_XFIXES_SELECTION_NOTIFY),
+                           std::move(replaced));
+}
+
+#else
+
+void WatchWindowManager(QObject *, std::function<void()>) {}
+
+#endif
 
 // Qt writes WM_NAME through Xlib, whose buffer goes out only at its next flush, a tick later:
 // taskbars that read WM_NAME would show the second before. _NET_WM_NAME has gone out already.

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+
+class QObject;
 class QWidget;
 
 // The requests about the program's window that a window manager or compositor takes, where the
@@ -18,6 +21,12 @@ bool MinimizeAsTaskbarDoes(QWidget *window);
 // full-screen window from the above layer once another window has the focus; a full-screen window
 // stays so.
 void RestateAbove(QWidget *window);
+
+// Calls replaced, while context lives, each time another window manager takes over the screen
+// (a new owner of the WM_S0 selection, as `xfwm4 --replace` makes itself): it may not keep the
+// states that the last one gave the program's window. Only on X11, where the program is built with
+// XFixes; elsewhere it never calls.
+void WatchWindowManager(QObject *context, std::function<void()> replaced);
 
 // Sends a window's title, just set, to the window system at once, where the toolkit would hold
 // part of it back.

@@ -1,9 +1,11 @@
 // Shows the program's top-level windows as Windows sees them, restores one as the taskbar does
-// (with the system command SC_RESTORE), and presses a dialog's button as a click does.
+// (with the system command SC_RESTORE), moves one as Windows itself may, and presses a dialog's
+// button as a click does.
 //
 //     window.exe list [EXECUTABLE]   one line a visible window of EXECUTABLE (Tikarol.exe):
 //                                    hwnd, iconic, zoomed, topmost, foreground, rect and title
 //     window.exe restore HWND
+//     window.exe move HWND X Y W H   the window to X,Y, W x H, neither activated nor raised
 //     window.exe press HWND ID       the button ID of the dialog HWND (1: OK, Next; 2: Cancel)
 //     window.exe text HWND ID        the text of the dialog HWND's control ID, and 0 or 1 for
 //                                    whether it is enabled, after a tab
@@ -75,6 +77,14 @@ int wmain(int argc, wchar_t **argv) {
         HWND window = (HWND)(UINT_PTR)wcstoull(argv[2], NULL, 0);
         return !PostMessageW(window, WM_SYSCOMMAND, SC_RESTORE, 0);
     }
+    if (argc == 7 && !wcscmp(argv[1], L"move")) {
+        HWND window = (HWND)(UINT_PTR)wcstoull(argv[2], NULL, 0);
+        int at[4];
+        for (int i = 0; i < 4; ++i)
+            at[i] = (int)wcstol(argv[3 + i], NULL, 10);
+        return !SetWindowPos(window, NULL, at[0], at[1], at[2], at[3],
+                             SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+    }
     if (argc == 4 && !wcscmp(argv[1], L"press")) {
         HWND button = find_control(argv[2], argv[3]);
         return !button || !PostMessageW(button, BM_CLICK, 0, 0);
@@ -93,6 +103,7 @@ int wmain(int argc, wchar_t **argv) {
         return 0;
     }
     fwprintf(stderr, L"usage: window.exe list [EXECUTABLE] | window.exe restore HWND | "
-                     L"window.exe press HWND ID | window.exe text HWND ID\n");
+                     L"window.exe move HWND X Y W H | window.exe press HWND ID | "
+                     L"window.exe text HWND ID\n");
     return 2;
 }
