@@ -415,7 +415,7 @@ void MainWindowTest::displayChangeCoversTheScreenAgain() {
         msg.wParam = message == WM_SETTINGCHANGE ? SPI_SETWORKAREA : 0;
         qintptr result = 0;
         QAbstractEventDispatcher::instance()->filterNativeEvent("windows_generic_MSG", &msg,
-                                                               &result);
+                                                                &result);
     }
 #endif
     if (!message) primary.set(QRect(0, 0, 1920, 1080));
