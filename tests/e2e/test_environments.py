@@ -77,7 +77,8 @@ SURROUNDINGS = [
     Surroundings("no display, as in a text console", 1, NO_DISPLAY, env={"DISPLAY": None}),
     Surroundings("a display whose server is gone", 1, UNREACHABLE, prepare="gone_display"),
     Surroundings("a Wayland display whose compositor is gone", 1,
-                 CANNOT_SHOW + r'Wayland-дисплей "wayland-gone" недоступен' + REACH_A_DESKTOP, env={"DISPLAY": None, "WAYLAND_DISPLAY": "wayland-gone"}),
+                 CANNOT_SHOW + r'Wayland-дисплей "wayland-gone" недоступен' + REACH_A_DESKTOP,
+                 env={"DISPLAY": None, "WAYLAND_DISPLAY": "wayland-gone"}),
     # As after su or sudo: the user's key is not where the program looks.
     Surroundings("an X server that refuses the program, XAUTHORITY naming no file", 1,
                  REFUSED.format(keys=f'что XAUTHORITY \\("{NO_AUTHORITY}"\\) называет файл с '

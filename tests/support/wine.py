@@ -6,9 +6,10 @@ it never touches another prefix and ends everything it started. The Windows buil
 that scripts/windows fills: deploy/Tikarol.exe, the zip and the installer, or SKIPPED with the
 reason it could not be made. The small Windows tools of tests/windows/tools read what Windows
 itself sees: launch.exe starts a program with a show command, processes.exe lists the prefix's
-processes, window.exe shows, restores and moves the program's windows, version.exe and icon.exe read an
-executable's version resource and icon, hold.exe holds a file open as another program would, and
-display.exe changes the displays as Windows' settings do.
+processes, window.exe shows, restores and moves the program's windows and presses a dialog's
+buttons, version.exe and icon.exe read an executable's version resource and icon, hold.exe holds
+a file open as another program would, limited.exe runs a program without administrator rights,
+and display.exe changes the displays as Windows' settings do.
 """
 
 import argparse
