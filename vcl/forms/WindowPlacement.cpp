@@ -19,26 +19,16 @@ WindowPlacement::WindowPlacement(QWidget *window, std::function<void()> layOut)
     m_settling.setSingleShot(true);
     m_settling.setInterval(SettlingTime);
     connect(&m_settling, &QTimer::timeout, this, &WindowPlacement::followScreen);
+    Environment::WatchPrimaryScreen(this, [this] { screensChanged(); });
 }
 
 void WindowPlacement::ShowFirst(TWindowState state, bool stayOnTop) {
     m_stayOnTop = stayOnTop;
     if (state != TWindowState::wsMinimized && Environment::PrimaryScreenGeometry().isEmpty()) {
         // No monitor (switched off, a lid closed, one being plugged in): a window laid out for no
-        // size would never be seen. Queued, so that Qt has taken in every change of its screens.
-        if (m_waitingForScreen) return;
+        // size would never be seen. Shown once one comes.
         m_waitingForScreen = true;
-        Environment::WatchPrimaryScreen(this, [this, state, stayOnTop] {
-            QMetaObject::invokeMethod(
-                this,
-                [this, state, stayOnTop] {
-                    if (!m_waitingForScreen || Environment::PrimaryScreenGeometry().isEmpty())
-                        return;
-                    m_waitingForScreen = false;
-                    ShowFirst(state, stayOnTop);
-                },
-                Qt::QueuedConnection);
-        });
+        m_firstState = state;
         return;
     }
     switch (state) {
@@ -80,12 +70,25 @@ bool WindowPlacement::minimized() const {
     return m_window->windowState() & Qt::WindowMinimized;
 }
 
-void WindowPlacement::layOut() {
-    if (!m_shownRan) {
+void WindowPlacement::screensChanged() {
+    if (!m_waitingForScreen) {
         // The screens are followed from the first layout on.
-        Environment::WatchPrimaryScreen(this, [this] { followScreenSoon(); });
-        m_shownRan = true;
+        if (m_shownRan) followScreenSoon();
+        return;
     }
+    // Queued, so that Qt has taken in every change of its screens.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!m_waitingForScreen || Environment::PrimaryScreenGeometry().isEmpty()) return;
+            m_waitingForScreen = false;
+            ShowFirst(m_firstState, m_stayOnTop);
+        },
+        Qt::QueuedConnection);
+}
+
+void WindowPlacement::layOut() {
+    m_shownRan = true;
     if (m_layOut) m_layOut();
     // The screen FormShow was given: read in the same turn of the loop, after it, so that its own
     // reading comes first.

@@ -40,6 +40,7 @@ protected:
 
 private:
     bool minimized() const;
+    void screensChanged();
     void layOut();
     void followScreen();
     void followScreenSoon();
@@ -53,6 +54,7 @@ private:
     bool m_shownRan = false;
     bool m_exposed = false;
     bool m_waitingForScreen = false;
+    TWindowState m_firstState = TWindowState::wsNormal; // to show in once a screen comes
     QTimer m_settling;
     bool m_stayOnTop = false;
     bool m_redrawOnEnter = false;

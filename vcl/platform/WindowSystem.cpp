@@ -119,8 +119,7 @@ DisplaySockets localSockets(const QByteArray &display) {
     const qsizetype colon = rest.lastIndexOf(':');
     if (colon < 0) return sockets;
     const QByteArray host = rest.left(colon);
-    if ((protocol.isEmpty() || protocol != "unix") && !host.isEmpty() && host != "unix")
-        return sockets;
+    if (protocol != "unix" && !host.isEmpty() && host != "unix") return sockets;
     bool ok = false;
     const uint number = rest.mid(colon + 1).split('.').value(0).toUInt(&ok);
     if (!ok) return sockets;
